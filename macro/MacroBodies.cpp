@@ -515,6 +515,8 @@ void RegisterAll()
         RegisterAnalysisCheckBodies();
         RegisterDocumentationBodies();
         RegisterTestPointFixtureBodies();
+        RegisterPanelImageBodies();
+        RegisterAdvPanelBodies();
         return true;
     }();
     (void)done;

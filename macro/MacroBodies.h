@@ -164,3 +164,9 @@ void RegisterAnalysisCheckBodies();
 void RegisterDocumentationBodies();
 // TESTPOINTS (macro/TestPointFixtureBodies.cpp).
 void RegisterTestPointFixtureBodies();
+// GETIMAGECOUNT, GETIMAGENAMES, GETINSTANCECOUNT, COPYINSTANCELAYER, PROMOTEIMAGELAYERS
+// (macro/PanelImageBodies.cpp).
+void RegisterPanelImageBodies();
+// SETADVPANELPARAMETERS, DEFINEADVPANELLAYERSET, GENERATEVENTINGTHIEVING, CREATEPANELFROMIDF
+// (macro/AdvPanelBodies.cpp).
+void RegisterAdvPanelBodies();

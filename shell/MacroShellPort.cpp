@@ -82,9 +82,11 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "libs/odb/Quenby.h"
+#include "nc/ToolingHoles.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
 #include "shell/AddChainCommand.h"
+#include "shell/AddPointCommands.h"
 #include "shell/AddPolygonCommand.h"
 #include "shell/ColorBar.h"
 #include "shell/CommandState.h"
@@ -325,10 +327,24 @@ namespace {
 // redline text's by its TEXT block). True when the command was one of them.
 bool StartMacroDialogCommand(int command)
 {
-    if (command != kCmdAddPolygon && command != kCmdAddVCut && command != kCmdAddRedlineText)
+    if (command != kCmdAddPolygon && command != kCmdAddVCut && command != kCmdAddRedlineText &&
+        command != kCmdAddToolingHole)
         return false;
     if (IsCommandActive())
         EndActiveCommand();
+    // ADDPANELTOOLINGHOLE has set the tool and the clearances; without a tool yet the hole takes
+    // the size the dialog would offer.
+    if (command == kCmdAddToolingHole) {
+        CLayerTable* design = GetLayerTable();
+        const int active = GetDesignEnv().ActiveLayer;
+        CLayer* layer = design && design->IsValidLayer(active, false) ? design->GetLayer(active) : nullptr;
+        if (!layer || !layer->IsNCLayer())
+            return true;
+        if (GetToolingHoleTool() <= 0 && !SetToolingHoleSize(GetToolingHoleSize(layer)))
+            return true;
+        StartAddToolingHoles();
+        return true;
+    }
     if (command == kCmdAddPolygon) {
         StartAddPolygonPoints();
         return true;

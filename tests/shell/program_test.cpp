@@ -89,8 +89,8 @@ TEST_F(ProgramTest, ExitCodesSayHowTheJobEnded)
          103,
          "Syntax error at line: 3 - Unrecognized keyword in this context: FOO"},
         {"MACRO Main\nSTOP\nENDMACRO\n", {}, 101, "Stopped at line: 2"},
-        {"MACRO Main\nGENERATEVENTINGTHIEVING 1\nENDMACRO\n", {}, 120,
-         "The keyword GENERATEVENTINGTHIEVING is not available in this version"},
+        {"MACRO Main\nPADREMOVAL\nEND\nENDMACRO\n", {}, 120,
+         "The keyword PADREMOVAL is not available in this version"},
         // A block without a body stops at its first line instead of running as nothing.
         {"MACRO Main\nSTENCILSHAPE\nEND\nEXITAPP\nENDMACRO\n",
          {},
