@@ -7,6 +7,7 @@
 #include "macro/Macro.h"
 #include "macro/MacroShell.h"
 #include "shell/MacroShellPort.h"
+#include "support/KeptPorts.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ protected:
     void SetUp() override
     {
         HoleChartTest::SetUp();
+        m_kept.Keep(MacroShell, SetMacroShell);
         SetMacroShell(&m_shell);
         for (int t : {1, 2}) {
             AddTool(t, 25400 * t);
@@ -25,7 +27,7 @@ protected:
     }
     void TearDown() override
     {
-        SetMacroShell(nullptr);
+        m_kept.Restore();
         HoleChartTest::TearDown();
     }
     void Run(const std::string& body)
@@ -40,6 +42,7 @@ protected:
         return v < 0 ? -999 : MacroVariableAt(v).real;
     }
     CProgramMacroShell m_shell;
+    pxtest::CKeptPorts m_kept;
 };
 
 TEST_F(MacroHoleChartTest, TheChartLandsWithItsCornerAtThePoint)
