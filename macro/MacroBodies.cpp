@@ -512,6 +512,8 @@ void RegisterAll()
         RegisterSelectionItemBodies();
         RegisterRedlineBodies();
         RegisterFormBodies();
+        RegisterRunUidBodies();
+        RegisterPartStackupBodies();
         return true;
     }();
     (void)done;

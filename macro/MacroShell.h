@@ -260,6 +260,14 @@ public:
     // entries the user works the command until it ends. Then the End key goes to the command
     // and the command is ended.
     virtual void FeedInteractiveCommand(const std::vector<tagMACROCOORD>& entries);
+
+    // RUNUID family.
+    // RUNUID 1006: the clip layer's data clipped to the polygons and polylines of the border layer
+    // (0-based layers; inside unless outside; sizes in database units) in one undo step; false
+    // with the reason in text (a layer check, no clip areas, a polygon-library failure). Without a
+    // shell nothing is clipped.
+    virtual bool ClipToBorderPolygons(bool outside, int size, int borderLayer, int clipLayer, int minSize,
+                                      std::string& text);
 };
 
 void SetMacroShell(IMacroShell* shell);

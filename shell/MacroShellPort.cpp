@@ -921,3 +921,13 @@ bool CProgramMacroShell::ImportFile(int kind, const std::string& path, int layer
         return ImportDpfFromMacro(*design, path, layer);
     return design && ImportFromMacro(*design, kind, path, layer);
 }
+
+// RUNUID family.
+bool CProgramMacroShell::ClipToBorderPolygons(bool outside, int size, int borderLayer, int clipLayer, int minSize,
+                                              std::string& text)
+{
+    const bool clipped = ::ClipToBorderPolygons(outside, size, borderLayer, clipLayer, minSize, text);
+    if (clipped)
+        AutoRedraw();
+    return clipped;
+}

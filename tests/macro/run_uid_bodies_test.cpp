@@ -1,0 +1,322 @@
+// RUNUID: the function numbers, the aperture measures, arc splitting and arc removal with their
+// limits, the part-height queries and the part height report with its file name.
+#include "MacroFixture.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
+#include "assembly/parts/PartHeights.h"
+#include "geom/PointOps.h"
+#include "layers/Layer.h"
+#include "model/ArcItem.h"
+#include "model/ItemStore.h"
+#include "model/PartBlock.h"
+#include "model/PolyItem.h"
+#include "model/UndoRecorder.h"
+
+namespace {
+
+int Db(double inches) { return static_cast<int>(std::lround(inches * 2540000.0)); }
+
+struct CDesignNamedShell : CQuietMacroShell {
+    std::string path;
+    std::string DesignPath() override { return path; }
+};
+
+class RunUidTest : public MacroShellTest<CDesignNamedShell> {
+protected:
+    void SetUp() override
+    {
+        MacroShellTest::SetUp();
+        SetUndoRecorder(&undo);
+    }
+    void TearDown() override
+    {
+        SetUndoRecorder(nullptr);
+        MacroShellTest::TearDown();
+    }
+    static std::string Body(const std::string& lines)
+    {
+        return Wrap("SETGLOBAL $st = -1\nSETGLOBAL $v = -1\nSETGLOBAL $w = -1\n" + lines + "SET $st = $$STATUS\n");
+    }
+    static CLayer* Layer(int n) { return GetLayerTable()->GetLayer(n - 1); }
+    static int Live(CLayer* l, int type)
+    {
+        int n = 0;
+        for (std::int64_t i = 0; i < l->GetSlotCount(); ++i)
+            if (CItemSlot* s = l->GetSlot(i); s && s->HasLiveItem() && s->item->GetType() == type)
+                ++n;
+        return n;
+    }
+    static std::vector<CDbItem*> Items(CLayer* l, int type)
+    {
+        std::vector<CDbItem*> out;
+        for (std::int64_t i = 0; i < l->GetSlotCount(); ++i)
+            if (CItemSlot* s = l->GetSlot(i); s && s->HasLiveItem() && s->item->GetType() == type)
+                out.push_back(s->item);
+        return out;
+    }
+    static void AddPart(bool top, double heightInches)
+    {
+        auto* part = new CPartBlock(GetLayerTable());
+        part->Id = TakeNextPartId();
+        part->RefDes = "U" + std::to_string(part->Id);
+        part->Top = top;
+        part->Height = Db(heightInches);
+        GetLayerTable()->RegisterBlock(part);
+    }
+    // Every frame's label, nested ones too: the run's own frame holds the function's.
+    struct CAllFrames : CNullUndoRecorder {
+        // The item updates' own frames inside left out.
+        void EndUndoFrame(const char* label) override
+        {
+            if (std::string(label ? label : "") != "Update Item")
+                labels.emplace_back(label ? label : "");
+        }
+        std::vector<std::string> labels;
+    } undo;
+};
+
+TEST_F(RunUidTest, UnknownNumbersAnswerZeroAndTheNotAvailableOnesStop)
+{
+    Run(Body("SET $$STATUS = 1\nRUNUID 999\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 0);
+    for (const char* code : {"1011", "1016"}) {
+        SCOPED_TRACE(code);
+        Run(Body(std::string("RUNUID ") + code + "\n"));
+        EXPECT_EQ(LastMacroError(), kMacroSyntax);
+    }
+}
+
+TEST_F(RunUidTest, ApertureMeasuresOfDefinedAndUndefinedDCodes)
+{
+    CApertureList& aps = *GetLayerTable()->GetApertureList();
+    aps.SetAperture(10, new CApRound(Db(0.1)));
+    aps.SetAperture(11, new CApDonut(Db(0.2), Db(0.1), 0));
+    struct Case {
+        const char* line;
+        double value;  // of $v
+        double status;
+    };
+    const double pi = 3.14159265358979;
+    const Case cases[] = {
+        {"RUNUID 1001, 10, $v", pi * 0.05 * 0.05, 1},
+        {"RUNUID 1002, 10, $v", pi * 0.1, 1},
+        {"RUNUID 1003, 11, $v", pi * 0.2 + pi * 0.1, 1},
+        {"RUNUID 1002, 11, $v", pi * 0.2, 1},
+        {"RUNUID 1001, 55, $v", 0, 0},  // not defined
+        {"RUNUID 1001, 10.5, $v", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Run(Body(std::string(c.line) + "\n"));
+        ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+        EXPECT_NEAR(Number("v"), c.value, 1e-3);
+        EXPECT_EQ(Number("st"), c.status);
+    }
+    Run(Body("RUNUID 1001, 10\n"));
+    EXPECT_EQ(LastMacroError(), kMacroSyntax);
+    Run(Body("RUNUID 1001, 10, $v, 4\n"));
+    EXPECT_EQ(LastMacroError(), kMacroSyntax);
+}
+
+// An arc of 359 degrees (to the thousandth) stays whole, one just over and a full circle split into
+// halves; the polygon's full-circle edge splits the same way.
+TEST_F(RunUidTest, SplitArcsByDefaultSplitsOnlyArcsOverThreeHundredFiftyNineDegrees)
+{
+    CLayer* l = Layer(1);
+    const TPt<int> c(0, 0), s(Db(1), 0);
+    auto at = [&](double degrees) {
+        const double a = degrees * 3.14159265358979 / 180.0;
+        return TPt<int>(static_cast<int>(std::lround(Db(1) * std::cos(a))),
+                        static_cast<int>(std::lround(Db(1) * std::sin(a))));
+    };
+    ASSERT_TRUE(l->AddArc(s, c, at(358.999), false, 10, 0, 0, 0, false));
+    ASSERT_TRUE(l->AddArc(s, c, at(359.002), false, 10, 0, 0, 0, false));
+    ASSERT_TRUE(l->AddArc(s, c, s, true, 10, 0, 0, 0, false));
+    CDbPoly circle;
+    circle.AddCorner(TPt<int>(Db(3), 0), false, false);
+    circle.AddCorner(TPt<int>(Db(2), 0), true, false);
+    circle.AddCorner(TPt<int>(Db(3), 0), false, false);
+    ASSERT_TRUE(l->AddItem(&circle, 0, false, false));
+    Run(Body("RUNUID 1005\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 1);
+    // The 359-degree arc stays; the others are now halves of about 180 degrees.
+    const std::vector<CDbItem*> arcs = Items(l, ITEM_ARC);
+    ASSERT_EQ(arcs.size(), 5u);
+    int whole = 0;
+    long long total = 0;
+    for (CDbItem* item : arcs) {
+        auto* a = static_cast<CDbArc*>(item);
+        const int sweep = ArcSweepAngle(a->GetStart(), a->GetCentre(), a->GetEnd(), a->IsClockwise());
+        total += sweep;
+        if (sweep > 300000)
+            ++whole;
+        else
+            EXPECT_NEAR(sweep, 180000, 600);
+    }
+    EXPECT_EQ(whole, 1);
+    EXPECT_NEAR(total, 358999 + 359002 + 360000, 20);
+    const std::vector<CDbItem*> polys = Items(l, ITEM_POLY);
+    ASSERT_EQ(polys.size(), 1u);
+    EXPECT_EQ(static_cast<CDbPoly*>(polys[0])->GetOutline()->GetCount(), 5);
+    // One step per layer that holds items, inside the run's own.
+    EXPECT_EQ(undo.labels, (std::vector<std::string>{"Split Arcs", "Macro Main"}));
+
+    // With an angle of 90 the halves split again; an invalid layer stops the macro.
+    Run(Body("RUNUID 1005, 1, 90\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Live(l, ITEM_ARC), 10);
+    Run(Body("RUNUID 1005, 1000\n"));
+    EXPECT_EQ(LastMacroError(), kMacroSyntax);
+}
+
+TEST_F(RunUidTest, RemoveArcsSweepLimitsAndChords)
+{
+    struct Case {
+        const char* sweep;
+        bool stops;
+    };
+    const Case cases[] = {{"180", true}, {"0", true}, {"0.999", true}, {"1", false}, {"179.999", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sweep);
+        Run(Body(std::string("RUNUID 1015, 1, ") + c.sweep + ", $v\n"));
+        if (c.stops) {
+            EXPECT_EQ(LastMacroError(), kMacroSyntax);
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "RunUID 1015: Invalid maximum arc sweep (%f) specified, sweep must be greater than 0 and "
+                          "less than 180 degrees.",
+                          std::atof(c.sweep));
+            EXPECT_NE(LastMacroErrorMessage().find(text), std::string::npos) << LastMacroErrorMessage();
+        } else {
+            EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+        }
+    }
+    Run(Body("RUNUID 1015, 0, 45, $v\n"));
+    EXPECT_NE(LastMacroErrorMessage().find("RunUID 1015: Invalid layer number (0) specified"), std::string::npos)
+        << LastMacroErrorMessage();
+
+    // A full-circle outline with a half-circle void: 45 degrees gives 8 and 4 chords.
+    CLayer* l = Layer(2);
+    CDbPoly poly;
+    poly.AddCorner(TPt<int>(Db(1), 0), false, false);
+    poly.AddCorner(TPt<int>(0, 0), true, false);
+    poly.AddCorner(TPt<int>(Db(1), 0), false, false);
+    CPolygon* hole = poly.AddVoid();
+    hole->AddCrn(TPt<int>(Db(0.5), 0));
+    hole->AddCrn(TPt<int>(0, 0), true, false);
+    hole->AddCrn(TPt<int>(Db(-0.5), 0));
+    hole->AddCrn(TPt<int>(Db(0.5), 0));
+    ASSERT_TRUE(l->AddItem(&poly, 0, false, false));
+    undo.labels.clear();
+    Run(Body("RUNUID 1015, 2, 45, $v\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("v"), 2);
+    EXPECT_EQ(Number("st"), 1);
+    const std::vector<CDbItem*> polys = Items(l, ITEM_POLY);
+    ASSERT_EQ(polys.size(), 1u);
+    const auto* p = static_cast<CDbPoly*>(polys[0]);
+    EXPECT_EQ(p->GetOutline()->GetCount(), 9);
+    for (const CPolyCrn& k : p->GetOutline()->GetCrns()) {
+        EXPECT_FALSE(k.IsArc());
+        EXPECT_NEAR(std::hypot(double(k.Loc().x), double(k.Loc().y)), Db(1), 2);
+    }
+    ASSERT_EQ(p->GetVoidCount(), 1);
+    EXPECT_EQ((*p->GetVoids())[0]->GetCount(), 6);
+    EXPECT_EQ(undo.labels, (std::vector<std::string>{"Remove Arcs", "Macro Main"}));
+}
+
+TEST_F(RunUidTest, HeightRangeAndOutlineCopyFilterBySide)
+{
+    AddPart(true, 0.05);
+    AddPart(true, 0.2);
+    AddPart(false, 0.4);
+    struct Case {
+        int side;
+        double low, high;
+    };
+    const Case cases[] = {{0, 0.05, 0.4}, {1, 0.05, 0.2}, {2, 0.4, 0.4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        Run(Body("SETGLOBAL $lo = 0.0\nSETGLOBAL $hi = 0.0\nRUNUID 1013, " + std::to_string(c.side) +
+                 ", 0, $lo, $hi\n"));
+        ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+        EXPECT_NEAR(Number("lo"), c.low, 1e-6);
+        EXPECT_NEAR(Number("hi"), c.high, 1e-6);
+        EXPECT_EQ(Number("st"), 1);
+    }
+    Run(Body("RUNUID 1014, 0, 0, 0, 1, 1000\n"));
+    EXPECT_NE(LastMacroErrorMessage().find("Invalid destination layer number."), std::string::npos);
+}
+
+TEST(PartHeightRanges, TwentyFiveHeightsMergeIntoAtMostTenRanges)
+{
+    std::vector<std::int32_t> heights;
+    // Gaps grow along the list: the nine widest stay, everything before them merges.
+    std::int32_t h = 1000;
+    for (int i = 0; i < 25; ++i) {
+        heights.push_back(h);
+        h += 100 * (i + 1);
+    }
+    const auto ranges = PartHeightRanges(heights);
+    ASSERT_EQ(ranges.size(), 10u);
+    int parts = 0;
+    for (const auto& r : ranges)
+        parts += r.count;
+    EXPECT_EQ(parts, 25);
+    EXPECT_EQ(ranges.front().minimum, 1000);
+    EXPECT_EQ(ranges.front().count, 16);
+    EXPECT_EQ(ranges.back().count, 1);
+    // Ten distinct heights (and repeats of them) stay as they are.
+    std::vector<std::int32_t> ten;
+    for (int i = 0; i < 10; ++i)
+        ten.insert(ten.end(), {i * 10, i * 10});
+    const auto kept = PartHeightRanges(ten);
+    ASSERT_EQ(kept.size(), 10u);
+    EXPECT_EQ(kept[3], (tagPARTHEIGHTRANGE{30, 30, 2}));
+    EXPECT_TRUE(PartHeightRanges({}).empty());
+}
+
+TEST_F(RunUidTest, PartHeightReportFileNameAndContents)
+{
+    Run(Body("RUNUID 1017, $$YES, \"" + std::string(m_folder.Path()) + "\"\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 0);
+    EXPECT_TRUE(Logged("UIDPartHeightReport: No parts on the Top side."));
+
+    for (int i = 0; i < 25; ++i)
+        AddPart(false, 0.01 * (i + 1) * (i + 1));
+    // The design's name comes from outside: a folder in it does not lead the report elsewhere.
+    shell.path = "/elsewhere/../Board.one.pcb";
+    Run(Body("RUNUID 1017, $$NO, \"" + std::string(m_folder.Path()) + "\"\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 1);
+    const std::filesystem::path file = m_folder / "Board.one_Bottom_PartHeights.txt";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string report = text.str();
+    EXPECT_EQ(report.rfind("Part Height Report: Board.one Bottom Parts\n\nRange - Min Height: ", 0), 0u) << report;
+    int ranges = 0, gaps = 0;
+    for (std::size_t at = 0; (at = report.find("Range - Min Height: ", at)) != std::string::npos; ++at)
+        ++ranges;
+    for (std::size_t at = 0; (at = report.find("Gap - Distance: ", at)) != std::string::npos; ++at)
+        ++gaps;
+    EXPECT_EQ(ranges, 10);
+    EXPECT_EQ(gaps, 9);
+
+    // A folder that is not there: nothing written, 0.
+    Run(Body("RUNUID 1017, 0, \"" + m_folder / "no/such" + "\"\n"));
+    EXPECT_EQ(Number("st"), 0);
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "no"));
+}
+
+}  // namespace
