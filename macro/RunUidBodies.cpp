@@ -18,6 +18,7 @@
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/PolylineBuild.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
 #include "macro/MacroShell.h"
@@ -144,19 +145,14 @@ bool RunUidBuildPolylines(std::string_view args)
     if (!RunUidLength(list.params[1].number, tolerance) || tolerance < 0)
         MacroError(kMacroSyntax, "RUNUID 1004 - invalid tolerance");
     const std::vector<int> layers = RunUidLayers(1004, n >= 3 ? list.params[2].number : -1, true);
-    if (n >= 4 && !IsMacroZero(list.params[3].number)) {
-        // The join takes every item of the layer: with only the selected asked for, nothing is
-        // joined rather than more than was asked.
-        AddLogLine("RunUID 1004: polylines of only the selected items cannot be built; nothing was joined.",
-                   LOG_WARNING);
-        return false;
-    }
+    const bool selectedOnly = n >= 4 && !IsMacroZero(list.params[3].number);
     CLayerTable* table = GetLayerTable();
     for (int index : layers) {
         const std::string caption = "Building polylines on layer " + std::to_string(index + 1);
         UiPort().ProgressBegin(caption);
-        table->GetLayer(index)->BuildPolylines(tolerance, false, [](int position) { UiPort().ProgressSet(position); },
-                                               100);
+        if (BuildLayerPolylines(*table->GetLayer(index), tolerance, false, selectedOnly,
+                                [](int position) { UiPort().ProgressSet(position); }, 100) > 0)
+            GetDesignEnv().Modified = 1;
         UiPort().ProgressEnd();
     }
     return true;

@@ -25,6 +25,15 @@ int Db(double inches) { return static_cast<int>(std::lround(inches * 2540000.0))
 struct CDesignNamedShell : CQuietMacroShell {
     std::string path;
     std::string DesignPath() override { return path; }
+    // The clip's answer and what it was asked.
+    bool ClipToBorderPolygons(bool outside, int size, int border, int clip, int minSize, std::string& text) override
+    {
+        clipAsked = {outside ? 1 : 0, size, border, clip, minSize};
+        text = clipText;
+        return clipText.empty();
+    }
+    std::string clipText;
+    std::vector<int> clipAsked;
 };
 
 class RunUidTest : public MacroShellTest<CDesignNamedShell> {
@@ -254,6 +263,58 @@ TEST_F(RunUidTest, HeightRangeAndOutlineCopyFilterBySide)
     }
     Run(Body("RUNUID 1014, 0, 0, 0, 1, 1000\n"));
     EXPECT_NE(LastMacroErrorMessage().find("Invalid destination layer number."), std::string::npos);
+}
+
+TEST_F(RunUidTest, BuildPolylinesOnTheActiveLayerOrOnlyTheSelected)
+{
+    CLayer* l = Layer(1);
+    for (int x : {0, 1000}) {
+        ASSERT_TRUE(l->AddDraw(TPt<int>(x, 0), TPt<int>(x, 100), 10, 0, 0, 0, false));
+        ASSERT_TRUE(l->AddDraw(TPt<int>(x, 100), TPt<int>(x + 100, 100), 10, 0, 0, 0, false));
+    }
+    const std::vector<CDbItem*> draws = Items(l, ITEM_DRAW);
+    for (int i = 0; i < 2; ++i)
+        l->SetItemFlag(draws[static_cast<std::size_t>(i)], true, SLOT_SELECTED, false);
+    Run(Body("RUNUID 1004, 0.0001, 1, $$YES\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 1);
+    EXPECT_EQ(Live(l, ITEM_POLY), 1);
+    EXPECT_EQ(Live(l, ITEM_DRAW), 2);
+    GetDesignEnv().ActiveLayer = 0;
+    Run(Body("RUNUID 1004, 0.0001\n"));
+    EXPECT_EQ(Live(l, ITEM_POLY), 2);
+    EXPECT_EQ(Live(l, ITEM_DRAW), 0);
+    for (const char* line : {"RUNUID 1004", "RUNUID 1004, 0.1, 1, 0, 5", "RUNUID 1004, 0.1, 1000"}) {
+        SCOPED_TRACE(line);
+        Run(Body(std::string(line) + "\n"));
+        EXPECT_EQ(LastMacroError(), kMacroSyntax);
+    }
+}
+
+TEST_F(RunUidTest, ClipToBorderPassesItsValuesAndStopsWithTheReason)
+{
+    Run(Body("RUNUID 1006, 1, 0.01, 2, 3, 0.001\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 1);
+    EXPECT_EQ(shell.clipAsked, (std::vector<int>{1, 25400, 1, 2, 2540}));
+    struct Case {
+        const char* reason;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Border layer 2 is empty", "Border layer 2 is empty"},
+        {"No valid clip areas on border layer 2", "1006: No valid clip areas on border layer 2"},
+        {"Invalid clip layer 3", "Invalid clip layer 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        shell.clipText = c.reason;
+        Run(Body("RUNUID 1006, 0, 0, 2, 3, 0\n"));
+        EXPECT_EQ(LastMacroError(), kMacroSyntax);
+        EXPECT_NE(LastMacroErrorMessage().find(c.shown), std::string::npos) << LastMacroErrorMessage();
+    }
+    Run(Body("RUNUID 1006, 0, 0, 2, 3\n"));
+    EXPECT_EQ(LastMacroError(), kMacroSyntax);
 }
 
 TEST(PartHeightRanges, TwentyFiveHeightsMergeIntoAtMostTenRanges)
