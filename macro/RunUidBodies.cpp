@@ -26,6 +26,7 @@
 #include "model/PolyItem.h"
 #include "model/UndoRecorder.h"
 #include "nc/LayerArcs.h"
+#include "nc/NibbleDrill.h"
 #include "platform/UiPort.h"
 
 namespace runuidbodies {
@@ -206,6 +207,58 @@ bool RunUidClipToBorder(std::string_view args)
     return false;
 }
 
+// 1008 (source layer, destination, pitch, revolutions) and 1009 (the selected items, the first
+// one's layer the source): the items followed by drill hits on the destination.
+bool RunUidNibbleDrill(int code, std::string_view args)
+{
+    tagMACPARAMLIST list;
+    const bool selected = code == 1009;
+    const int wanted = selected ? 4 : 5;
+    RunUidCount(code, RunUidParse(list, args, {kArgNumber, kArgNumber, kArgNumber, kArgNumber, kArgNumber}), wanted,
+                wanted);
+    CLayerTable* table = GetLayerTable();
+    if (!table)
+        return false;
+    const std::size_t at = selected ? 1 : 2;  // the destination's slot
+    tagNIBBLEDRILL request;
+    std::vector<CDbItem*> items;
+    if (selected) {
+        for (int i = 0; i < table->GetCount() && items.empty(); ++i) {
+            items = NibbleDrillItems(*table, i, true);
+            if (!items.empty())
+                request.source = i;
+        }
+        if (items.empty())
+            return false;
+    } else {
+        request.source = RunUidLayer(list.params[1].number);
+    }
+    request.destination = RunUidLayer(list.params[at].number);
+    // Pitches and counts beyond the int range are refused as too small would be.
+    const double pitch = list.params[at + 1].number * 2540000.0;
+    request.pitch = std::isfinite(pitch) && pitch >= 0.5 && pitch < 2e9 ? static_cast<int>(std::lround(pitch)) : 0;
+    const double revolutions = list.params[at + 2].number;
+    request.revolutions = std::isfinite(revolutions) && revolutions >= 1 && revolutions <= 1000
+                              ? static_cast<int>(revolutions)
+                              : (revolutions > 1000 ? -1 : 0);
+    if (request.revolutions < 0)
+        MacroError(kMacroSyntax, "Nibble Drill: Revolutions more than 1000.");
+    const std::string check = CheckNibbleDrill(*table, request);
+    if (!check.empty())
+        MacroError(kMacroSyntax, check);
+    if (!selected)
+        items = NibbleDrillItems(*table, request.source, false);
+    if (items.empty())
+        return false;
+    constexpr double kMostHits = 1e6;
+    if (NibbleDrillHitCount(request, items) > kMostHits)
+        MacroError(kMacroSyntax, "Nibble Drill: more than 1000000 hits.");
+    const int hits = NibbleDrill(*table, request, items);
+    if (hits > 0)
+        GetDesignEnv().Modified = 1;
+    return hits > 0;
+}
+
 // 1013: the smallest and largest height of the parts that pass the filter (inches; 0 when none).
 bool RunUidHeightRange(std::string_view args)
 {
@@ -338,10 +391,12 @@ bool RunUid(const tagMACKEYWORD&, std::string_view args)
     case 1006:
         result = RunUidClipToBorder(args);
         break;
-    case 1000:
-    case 1007:
     case 1008:
     case 1009:
+        result = RunUidNibbleDrill(code, args);
+        break;
+    case 1000:
+    case 1007:
     case 1010:
     case 1012:
         MacroError(kMacroSyntax, "RUNUID " + std::to_string(code) + " is not available in this version");

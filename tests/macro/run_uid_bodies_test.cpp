@@ -2,6 +2,7 @@
 // limits, the part-height queries and the part height report with its file name.
 #include "MacroFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "model/PartBlock.h"
 #include "model/PolyItem.h"
 #include "model/UndoRecorder.h"
+#include "nc/tools/NCToolTable.h"
 
 namespace {
 
@@ -315,6 +317,84 @@ TEST_F(RunUidTest, ClipToBorderPassesItsValuesAndStopsWithTheReason)
     }
     Run(Body("RUNUID 1006, 0, 0, 2, 3\n"));
     EXPECT_EQ(LastMacroError(), kMacroSyntax);
+}
+
+class NibbleDrillTest : public RunUidTest {
+protected:
+    void SetUp() override
+    {
+        RunUidTest::SetUp();
+        SetNcTools(&m_tools);
+        GetLayerTable()->GetApertureList()->SetAperture(10, new CApRound(Db(0.02)));
+        // One inch along x on layer 1.
+        ASSERT_TRUE(Layer(1)->AddDraw(TPt<int>(0, 0), TPt<int>(Db(1), 0), 10, 0, 0, 0, false));
+    }
+    void TearDown() override
+    {
+        SetNcTools(nullptr);
+        RunUidTest::TearDown();
+    }
+    static std::vector<int> HitXs(CLayer* l)
+    {
+        std::vector<int> xs;
+        for (CDbItem* d : Items(l, ITEM_DRILL))
+            xs.push_back(d->GetLocation().x);
+        return xs;
+    }
+    CNcToolLibrary m_tools;
+};
+
+TEST_F(NibbleDrillTest, HitsOnePitchApartShortenedToFitInInterleavedPasses)
+{
+    // A pitch of 0.3 becomes 0.25 over the inch: five hits; a second pass adds the four between.
+    Run(Body("RUNUID 1008, 1, 2, 0.3, 1\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 1);
+    EXPECT_TRUE(Layer(2)->IsNCLayer());
+    EXPECT_EQ(HitXs(Layer(2)), (std::vector<int>{0, Db(0.25), Db(0.5), Db(0.75), Db(1)}));
+    ASSERT_NE(Layer(2)->GetNCToolTable(), nullptr);
+    const CDbItem* first = Items(Layer(2), ITEM_DRILL).front();
+    EXPECT_EQ(Layer(2)->GetNCToolSize(first->GetTool()), Db(0.02));
+    Run(Body("RUNUID 1008, 1, 3, 0.5, 2\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(HitXs(Layer(3)), (std::vector<int>{0, Db(0.5), Db(1), Db(0.25), Db(0.75)}));
+    EXPECT_NE(std::find(undo.labels.begin(), undo.labels.end(), "Nibble Drill"), undo.labels.end());
+
+    // The selected items: their layer is the source.
+    Layer(1)->SetItemFlag(Items(Layer(1), ITEM_DRAW).front(), true, SLOT_SELECTED, false);
+    Run(Body("RUNUID 1009, 4, 1, 1\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(HitXs(Layer(4)), (std::vector<int>{0, Db(1)}));
+    // A source without draws, arcs or polygons: 0, nothing placed.
+    Run(Body("RUNUID 1008, 5, 6, 0.1, 1\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 0);
+    EXPECT_FALSE(Layer(6)->IsNCLayer());
+}
+
+TEST_F(NibbleDrillTest, ChecksStopWithTheirTexts)
+{
+    ASSERT_TRUE(Layer(7)->AddDraw(TPt<int>(0, 0), TPt<int>(10, 0), 10, 0, 0, 0, false));
+    struct Case {
+        const char* line;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"RUNUID 1008, 0, 2, 0.1, 1", "Nibble Drill: Invalid source layer."},
+        {"RUNUID 1008, 1, 1000, 0.1, 1", "Nibble Drill: Invalid destination layer."},
+        {"RUNUID 1008, 1, 2, 0.0000001, 1", "Nibble Drill: Pitch less than 1."},
+        {"RUNUID 1008, 1, 2, 0.1, 0", "Nibble Drill: Revolutions less than 1."},
+        {"RUNUID 1008, 1, 7, 0.1, 1", "Nibble Drill: Destination layer must be an NC layer or an empty layer."},
+        {"RUNUID 1008, 1, 2, 0.000001, 1000", "Nibble Drill: more than 1000000 hits."},
+        {"RUNUID 1008, 1, 2, 0.1", "parameters required"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Run(Body(std::string(c.line) + "\n"));
+        EXPECT_EQ(LastMacroError(), kMacroSyntax);
+        EXPECT_NE(LastMacroErrorMessage().find(c.text), std::string::npos) << LastMacroErrorMessage();
+    }
+    EXPECT_TRUE(Items(Layer(2), ITEM_DRILL).empty());
 }
 
 TEST(PartHeightRanges, TwentyFiveHeightsMergeIntoAtMostTenRanges)
