@@ -15,6 +15,8 @@
 #include "apertures/ApertureList.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartHeights.h"
+#include "core/Exceptions.h"
+#include "fab/DrillAreaRatio.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -22,6 +24,7 @@
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
 #include "macro/MacroShell.h"
+#include "model/ItemStore.h"
 #include "model/PartBlock.h"
 #include "model/PolyItem.h"
 #include "model/UndoRecorder.h"
@@ -259,6 +262,47 @@ bool RunUidNibbleDrill(int code, std::string_view args)
     return hits > 0;
 }
 
+// 1010: the share of a source item's area drilled away by the hits along its outline.
+bool RunUidDrillAreaRatio(std::string_view args)
+{
+    tagMACPARAMLIST list;
+    const int must = kVarReal | kArgMustExist;
+    RunUidCount(1010, RunUidParse(list, args, {kArgNumber, kArgNumber, kArgNumber, kArgNumber, must, must, must, must}),
+                8, 8);
+    const int source = RunUidLayer(list.params[1].number);
+    if (source < 0)
+        MacroError(kMacroSyntax, "Drill Area Ratio: Invalid source layer.");
+    CLayerTable* table = GetLayerTable();
+    CLayer* layer = table->GetLayer(source);
+    const double sequence = list.params[2].number;
+    CItemSlot* slot = nullptr;
+    if (std::isfinite(sequence) && sequence == std::trunc(sequence) && sequence >= 0 &&
+        sequence < static_cast<double>(layer->GetSlotCount()))
+        slot = layer->GetSlot(static_cast<std::int64_t>(sequence));
+    const int drills = RunUidLayer(list.params[3].number);
+    if (drills < 0)
+        MacroError(kMacroSyntax, "Drill Area Ratio: Invalid drill layer.");
+    if (!slot || !slot->HasLiveItem())
+        MacroError(kMacroSyntax, "Drill Area Ratio: Invalid source sequence number.");
+    for (int i = 4; i < 8; ++i)
+        SetRealVariable(list.params[static_cast<std::size_t>(i)].variable, 0.0);
+    tagDRILLAREARATIO r;
+    try {
+        r = MeasureDrillAreaRatio(*slot->item, *table->GetLayer(drills));
+    } catch (const CZandroException& e) {
+        MacroError(kMacroSyntax, e.HasReason() ? e.GetReason() : std::string("Unknown Zandro Exception"));
+    }
+    if (!r.polygons)
+        return false;
+    SetRealVariable(list.params[4].variable, r.area / kSquareInch);
+    if (r.hits == 0)
+        return false;
+    SetRealVariable(list.params[5].variable, r.hits);
+    SetRealVariable(list.params[6].variable, r.drilled / kSquareInch);
+    SetRealVariable(list.params[7].variable, r.ratio);
+    return true;
+}
+
 // 1013: the smallest and largest height of the parts that pass the filter (inches; 0 when none).
 bool RunUidHeightRange(std::string_view args)
 {
@@ -395,9 +439,11 @@ bool RunUid(const tagMACKEYWORD&, std::string_view args)
     case 1009:
         result = RunUidNibbleDrill(code, args);
         break;
+    case 1010:
+        result = RunUidDrillAreaRatio(args);
+        break;
     case 1000:
     case 1007:
-    case 1010:
     case 1012:
         MacroError(kMacroSyntax, "RUNUID " + std::to_string(code) + " is not available in this version");
         break;

@@ -397,6 +397,52 @@ TEST_F(NibbleDrillTest, ChecksStopWithTheirTexts)
     EXPECT_TRUE(Items(Layer(2), ITEM_DRILL).empty());
 }
 
+// A filled inch square; drill hits of 0.1 inch on its edge, inside it and beside it.
+TEST_F(NibbleDrillTest, DrillAreaRatioCountsTheHitsOnTheOutline)
+{
+    CDbPoly square(0, 0, Db(1), Db(1));
+    square.SetRaster(true);
+    ASSERT_TRUE(Layer(5)->AddItem(&square, 0, false, false));
+    CLayer* drills = Layer(6);
+    drills->SetType(LT_NC, false);
+    CNCToolTable* tools = GetLayerTable()->NewNCToolTable("Ratio", NC_TOOL_BOTH);
+    ASSERT_NE(tools, nullptr);
+    tools->AddSimpleTool(1, NC_TOOL_DRILL, Db(0.1), 0, 0);
+    ASSERT_TRUE(drills->SetNCToolTable(tools));
+    const std::string vars = "SETGLOBAL $a = -1.0\nSETGLOBAL $h = -1.0\nSETGLOBAL $d = -1.0\nSETGLOBAL $r = -1.0\n";
+    // No hits yet: the area, the rest 0.
+    Run(Body(vars + "RUNUID 1010, 5, 0, 6, $a, $h, $d, $r\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_NEAR(Number("a"), 1.0, 1e-6);
+    EXPECT_EQ(Number("h"), 0);
+    EXPECT_EQ(Number("st"), 0);
+    for (const TPt<int>& at : {TPt<int>(0, Db(0.5)), TPt<int>(Db(0.5), Db(0.5)), TPt<int>(Db(2), Db(2))})
+        ASSERT_TRUE(drills->AddDrill(at, 1, -1, 0, 0, 0, false));
+    Run(Body(vars + "RUNUID 1010, 5, 0, 6, $a, $h, $d, $r\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 1);
+    // The hit inside and the one on the edge (half of it over the square); not the one beside.
+    EXPECT_EQ(Number("h"), 2);
+    const double half = 3.14159265358979 * 0.05 * 0.05 / 2;
+    EXPECT_NEAR(Number("d"), 3 * half, 2e-4);
+    EXPECT_NEAR(Number("r"), 3 * half, 2e-4);
+    const struct {
+        const char* line;
+        const char* text;
+    } cases[] = {
+        {"RUNUID 1010, 0, 0, 6, $a, $h, $d, $r", "Drill Area Ratio: Invalid source layer."},
+        {"RUNUID 1010, 5, 0, 1000, $a, $h, $d, $r", "Drill Area Ratio: Invalid drill layer."},
+        {"RUNUID 1010, 5, 7, 6, $a, $h, $d, $r", "Drill Area Ratio: Invalid source sequence number."},
+        {"RUNUID 1010, 5, -1, 6, $a, $h, $d, $r", "Drill Area Ratio: Invalid source sequence number."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Run(Body(vars + c.line + "\n"));
+        EXPECT_EQ(LastMacroError(), kMacroSyntax);
+        EXPECT_NE(LastMacroErrorMessage().find(c.text), std::string::npos) << LastMacroErrorMessage();
+    }
+}
+
 TEST(PartHeightRanges, TwentyFiveHeightsMergeIntoAtMostTenRanges)
 {
     std::vector<std::int32_t> heights;
