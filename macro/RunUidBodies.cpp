@@ -14,7 +14,10 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/footprints/UndersizedShapeSet.h"
 #include "assembly/parts/PartHeights.h"
+#include "appsvc/Options.h"
+#include "stencil/StencilShapeSet.h"
 #include "core/Exceptions.h"
 #include "fab/DrillAreaRatio.h"
 #include "geom/Polygon.h"
@@ -208,6 +211,19 @@ bool RunUidClipToBorder(std::string_view args)
         text = "1006: " + text;
     MacroError(kMacroSyntax, text.empty() ? std::string("Unknown Zandro Exception") : text);
     return false;
+}
+
+// 1007: a shape set opening every footprint's pins 5 % under their pads becomes the current set.
+bool RunUidUndersizedShapeSet()
+{
+    CLayerTable* table = GetLayerTable();
+    CFootPrintLibrary* library = table ? FindFootPrintLibrary(*table) : nullptr;
+    const CStencilShapeSet* set = library ? AddUndersizedOriginalShapeSet(*library) : nullptr;
+    if (!set)
+        return false;
+    ProfilePutString("Settings", "Stencil Shape Set:", set->name);
+    GetDesignEnv().Modified = 1;
+    return true;
 }
 
 // 1008 (source layer, destination, pitch, revolutions) and 1009 (the selected items, the first
@@ -442,8 +458,10 @@ bool RunUid(const tagMACKEYWORD&, std::string_view args)
     case 1010:
         result = RunUidDrillAreaRatio(args);
         break;
-    case 1000:
     case 1007:
+        result = RunUidUndersizedShapeSet();
+        break;
+    case 1000:
     case 1012:
         MacroError(kMacroSyntax, "RUNUID " + std::to_string(code) + " is not available in this version");
         break;

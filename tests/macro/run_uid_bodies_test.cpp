@@ -10,7 +10,10 @@
 
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartHeights.h"
+#include "appsvc/Options.h"
+#include "stencil/StencilShapeSet.h"
 #include "geom/PointOps.h"
 #include "layers/Layer.h"
 #include "model/ArcItem.h"
@@ -441,6 +444,36 @@ TEST_F(NibbleDrillTest, DrillAreaRatioCountsTheHitsOnTheOutline)
         EXPECT_EQ(LastMacroError(), kMacroSyntax);
         EXPECT_NE(LastMacroErrorMessage().find(c.text), std::string::npos) << LastMacroErrorMessage();
     }
+}
+
+TEST_F(RunUidTest, UndersizedShapeSetForEveryFootprintBecomesTheCurrentSet)
+{
+    Run(Body("RUNUID 1007\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 0);
+    CFootPrintLibrary& library = GetFootPrintLibrary(*GetLayerTable());
+    EXPECT_TRUE(library.shapeSets.empty());
+    CFootPrint* fp = library.NewFootPrint();
+    fp->name = "Chip";
+    fp->SetPins({CPin(), CPin()});
+    library.shapeSets.push_back(std::make_unique<CStencilShapeSet>("MacroShapeSet"));
+    Run(Body("RUNUID 1007\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 1);
+    ASSERT_EQ(library.shapeSets.size(), 2u);
+    const CStencilShapeSet& set = *library.shapeSets.back();
+    EXPECT_EQ(set.name, "MacroShapeSet2");
+    EXPECT_EQ(ProfileGetString("Settings", "Stencil Shape Set:"), "MacroShapeSet2");
+    ASSERT_EQ(set.shapes.size(), 1u);
+    const CStencilShape& shape = *set.shapes[0];
+    EXPECT_EQ(std::string(StringPtr(shape.name)), "-5% Original");
+    EXPECT_EQ(shape.kind, kShapeOriginal);
+    for (int i : {kModHeight, kModWidth}) {
+        EXPECT_EQ(shape.Mod(i).method, kModPercent);
+        EXPECT_EQ(shape.Mod(i).percent, -5.0);
+    }
+    for (int pin = 0; pin < 2; ++pin)
+        EXPECT_EQ(fp->pasteShapes.GetShape(pin, StringId(set.name)), shape.name);
 }
 
 TEST(PartHeightRanges, TwentyFiveHeightsMergeIntoAtMostTenRanges)
