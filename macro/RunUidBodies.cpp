@@ -430,8 +430,9 @@ bool RunUidPartHeightReport(std::string_view args)
 bool RunUid(const tagMACKEYWORD&, std::string_view args)
 {
     SetMacroStatus(0);
-    tagMACPARAMLIST first;
-    RunUidParse(first, args, {kArgNumber});
+    // Only the number: the function reads the rest, making its own variables.
+    tagMACPARAMLIST first = MacroArgs(1, {kArgNumber});
+    ParseMacroArguments(first, args);
     int code = 0;
     if (!RunUidWhole(first.params[0].number, INT_MIN, INT_MAX, code))
         return true;

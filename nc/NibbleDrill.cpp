@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr double kNibblePi = 3.14159265358979323846;
 
 // One stretch of a path: a line, or an arc about its centre.
 struct tagNIBBLESEG {

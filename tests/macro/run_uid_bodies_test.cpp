@@ -133,6 +133,10 @@ TEST_F(RunUidTest, ApertureMeasuresOfDefinedAndUndefinedDCodes)
         EXPECT_NEAR(Number("v"), c.value, 1e-3);
         EXPECT_EQ(Number("st"), c.status);
     }
+    // An out variable the line makes is a number.
+    Run(Body("RUNUID 1002, 10, $fresh\nSET $w = $fresh\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_NEAR(Number("w"), pi * 0.1, 1e-3);
     Run(Body("RUNUID 1001, 10\n"));
     EXPECT_EQ(LastMacroError(), kMacroSyntax);
     Run(Body("RUNUID 1001, 10, $v, 4\n"));
