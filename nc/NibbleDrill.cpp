@@ -18,7 +18,6 @@
 
 namespace {
 
-
 // One stretch of a path: a line, or an arc about its centre.
 struct tagNIBBLESEG {
     TPt<int> start, end, centre;
