@@ -32,6 +32,8 @@
 #include "model/PolyItem.h"
 #include "model/UndoRecorder.h"
 #include "nc/LayerArcs.h"
+#include "netlist/external/ExtNetLayerCopy.h"
+#include "netlist/external/ExternalNets.h"
 #include "nc/NibbleDrill.h"
 #include "platform/UiPort.h"
 
@@ -319,6 +321,22 @@ bool RunUidDrillAreaRatio(std::string_view args)
     return true;
 }
 
+// 1012: the external nets' pads onto a new layer beside each layer that holds them; with the
+// flag their test access points too.
+bool RunUidCopyExternalNets(std::string_view args)
+{
+    tagMACPARAMLIST list;
+    RunUidCount(1012, RunUidParse(list, args, {kArgNumber, kArgNumber}), 2, 2);
+    CLayerTable* table = GetLayerTable();
+    if (!table)
+        return false;
+    const std::string failed = CopyExternalNetsToLayers(*table, GetExternalNets(), !IsMacroZero(list.params[1].number));
+    if (!failed.empty())
+        MacroError(kMacroSyntax, failed);
+    GetDesignEnv().Modified = 1;
+    return true;
+}
+
 // 1013: the smallest and largest height of the parts that pass the filter (inches; 0 when none).
 bool RunUidHeightRange(std::string_view args)
 {
@@ -462,8 +480,10 @@ bool RunUid(const tagMACKEYWORD&, std::string_view args)
     case 1007:
         result = RunUidUndersizedShapeSet();
         break;
-    case 1000:
     case 1012:
+        result = RunUidCopyExternalNets(args);
+        break;
+    case 1000:
         MacroError(kMacroSyntax, "RUNUID " + std::to_string(code) + " is not available in this version");
         break;
     case 1011:

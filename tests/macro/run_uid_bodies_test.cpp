@@ -22,6 +22,7 @@
 #include "model/PolyItem.h"
 #include "model/UndoRecorder.h"
 #include "nc/tools/NCToolTable.h"
+#include "netlist/external/ExternalNets.h"
 
 namespace {
 
@@ -478,6 +479,60 @@ TEST_F(RunUidTest, UndersizedShapeSetForEveryFootprintBecomesTheCurrentSet)
     }
     for (int pin = 0; pin < 2; ++pin)
         EXPECT_EQ(fp->pasteShapes.GetShape(pin, StringId(set.name)), shape.name);
+}
+
+TEST_F(RunUidTest, ExternalNetPadsCopiedBesideTheirLayers)
+{
+    Run(Body("RUNUID 1012, 0\n"));
+    EXPECT_NE(LastMacroErrorMessage().find("RunUID 1012: No external nets to copy."), std::string::npos)
+        << LastMacroErrorMessage();
+    const char* names[] = {"TOP", "BOTTOM", "INNER2"};
+    const int types[] = {LT_TOP, LT_BOTTOM, LT_INNER};
+    for (int i = 0; i < 3; ++i) {
+        Layer(i + 1)->SetLyrName(names[i]);
+        Layer(i + 1)->SetType(types[i], false);
+    }
+    CExternalNets* nets = CreateExternalNets();
+    auto point = [&](int x, int side, uint32_t layerId, bool access) {
+        auto pt = std::make_unique<CExternalNetPt>();
+        pt->location = TPt<int>(x, 0);
+        pt->side = side;
+        pt->layerId = layerId;
+        pt->padWidth = Db(0.05);
+        pt->accessPresent = access;
+        pt->accessSide = ExNetBottom;
+        pt->accessLocation = TPt<int>(x, 500);
+        nets->AddPt(std::move(pt), StringId("NET1"));
+    };
+    point(100, ExNetThrough, 0, true);
+    point(200, ExNetTop, 0, false);
+    point(300, ExNetInner, Layer(3)->ID, false);
+    Run(Body("RUNUID 1012, 1\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 1);
+    // The copies take the first free layers, in the order of the layers they stand beside.
+    const struct {
+        int layer;
+        const char* name;
+        int flashes;
+    } expected[] = {{4, "ExtNet_TOP", 2}, {5, "ExtNet_BOTTOM", 2}, {6, "ExtNet_INNER2", 2}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(std::string(Layer(e.layer)->GetName()), e.name);
+        EXPECT_EQ(Layer(e.layer)->Type, LT_DRAWING);
+        EXPECT_EQ(Live(Layer(e.layer), ITEM_FLASH), e.flashes);
+    }
+    EXPECT_NE(std::find(undo.labels.begin(), undo.labels.end(), "RunUID 1012"), undo.labels.end());
+    // Not enough free layers: nothing changes.
+    const int count = GetLayerTable()->GetCount();
+    for (int i = 7; i <= count; ++i)
+        Layer(i)->SetLyrName("used");
+    Run(Body("RUNUID 1012, 0\n"));
+    EXPECT_NE(LastMacroErrorMessage().find("RunUID 1012: Insufficient free layers for external net data."),
+              std::string::npos)
+        << LastMacroErrorMessage();
+    EXPECT_EQ(std::string(Layer(7)->GetName()), "used");
+    DeleteExternalNets();
 }
 
 TEST(PartHeightRanges, TwentyFiveHeightsMergeIntoAtMostTenRanges)
