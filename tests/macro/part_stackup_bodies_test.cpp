@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "layers/Layer.h"
+#include "layers/Stackup.h"
 #include "model/PartBlock.h"
 #include "stencil/StencilShapeSet.h"
 
@@ -88,6 +90,21 @@ TEST_F(PartStackupBodiesTest, AddLayerToStackupRefusesLayersNoneHas)
     ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
     EXPECT_EQ(Number("st"), 0);
     ExpectStop("ADDLAYERTOSTACKUP 1, 0.001, \"FR4\"", "parameters required");
+
+    // With a stack-up group: added (2) with the thickness in database units, then already there (1).
+    GetLayerTable()->GetLayer(0)->SetLyrName("L1");
+    auto* stackup = new pxdb::CStackup("Board", 157480, 0, 0, pxdb::kMeasuredLaminate, nullptr);
+    SetDesignStackup(stackup);
+    auto* group = new pxdb::CStackupGroup("Main", 0, 0, 0, nullptr);
+    stackup->groups.AddTail(group);
+    Run(Body("ADDLAYERTOSTACKUP 1, 0.012, \"FR4\", \"Green\", \"DIELCORE\"\nSET $n = $$STATUS\n"
+             "ADDLAYERTOSTACKUP 1, 0.012, \"FR4\", \"Green\", \"DIELCORE\"\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("n"), 2);
+    EXPECT_EQ(Number("st"), 1);
+    ASSERT_EQ(group->layers.GetCount(), 1);
+    EXPECT_EQ(group->layers.GetHead()->value->thickness, 30480);
+    ResetDesignStackup();
 }
 
 }  // namespace
