@@ -21,6 +21,9 @@
 #include "model/PartBlock.h"
 #include "model/PolyItem.h"
 #include "model/UndoRecorder.h"
+#include "model/MillItems.h"
+#include "model/MillRout.h"
+#include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
 #include "netlist/external/ExternalNets.h"
 
@@ -351,6 +354,33 @@ protected:
     }
     CNcToolLibrary m_tools;
 };
+
+// A mill path of a full circle and a quarter circle: only the circle is split.
+TEST_F(NibbleDrillTest, SplitArcsSplitsTheArcsOfMillPaths)
+{
+    SetMillRouts(&ProgramMillRouts());
+    CLayer* l = Layer(8);
+    l->SetType(LT_NC, false);
+    CNCToolTable* tools = GetLayerTable()->NewNCToolTable("Mill", NC_TOOL_BOTH);
+    ASSERT_NE(tools, nullptr);
+    tools->AddSimpleTool(1, NC_TOOL_MILL, Db(0.1), 0, 0);
+    ASSERT_TRUE(l->SetNCToolTable(tools));
+    CDbMillPath circle(TPt<int>(Db(1), 0), TPt<int>(0, 0), TPt<int>(Db(1), 0), false, 1);
+    CDbMillPath quarter(TPt<int>(Db(3), 0), TPt<int>(Db(2), 0), TPt<int>(Db(2), Db(1)), false, 1);
+    ASSERT_TRUE(l->AddItem(&circle, 0, false, false));
+    ASSERT_TRUE(l->AddItem(&quarter, 0, false, false));
+    Run(Body("RUNUID 1005, 8\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    std::vector<int> arcs;
+    for (CDbItem* item : Items(l, ITEM_MILL_PATH)) {
+        int n = 0;
+        for (const tagMILLMOVE& m : static_cast<CDbMillPath*>(item)->GetPath()->Moves())
+            n += m.arc ? 1 : 0;
+        arcs.push_back(n);
+    }
+    EXPECT_EQ(arcs, (std::vector<int>{2, 1}));
+    SetMillRouts(nullptr);
+}
 
 TEST_F(NibbleDrillTest, HitsOnePitchApartShortenedToFitInInterleavedPasses)
 {
