@@ -4,20 +4,20 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <vector>
 #include <string>
 #include <string_view>
 
-#include "appsvc/Env.h"
-#include "appsvc/LogList.h"
-#include "appsvc/Units.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
+#include "appsvc/Options.h"
+#include "appsvc/Units.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/UndersizedShapeSet.h"
 #include "assembly/parts/PartHeights.h"
-#include "appsvc/Options.h"
-#include "stencil/StencilShapeSet.h"
 #include "core/Exceptions.h"
 #include "fab/DrillAreaRatio.h"
 #include "geom/Polygon.h"
@@ -32,10 +32,11 @@
 #include "model/PolyItem.h"
 #include "model/UndoRecorder.h"
 #include "nc/LayerArcs.h"
+#include "nc/NibbleDrill.h"
 #include "netlist/external/ExtNetLayerCopy.h"
 #include "netlist/external/ExternalNets.h"
-#include "nc/NibbleDrill.h"
 #include "platform/UiPort.h"
+#include "stencil/StencilShapeSet.h"
 
 namespace runuidbodies {
 namespace {
