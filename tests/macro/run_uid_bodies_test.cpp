@@ -622,6 +622,21 @@ TEST_F(RunUidTest, PartHeightReportFileNameAndContents)
     EXPECT_EQ(ranges, 10);
     EXPECT_EQ(gaps, 9);
 
+    // Other design names: the last component without its extension, whichever slash leads to it.
+    const struct {
+        const char* design;
+        const char* file;
+    } names[] = {{"C:\\jobs\\..\\Panel.pcb", "Panel_Bottom_PartHeights.txt"},
+                 {"", "_Bottom_PartHeights.txt"},
+                 {"../../etc/x", "x_Bottom_PartHeights.txt"}};
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.design);
+        shell.path = n.design;
+        Run(Body("RUNUID 1017, 0, \"" + std::string(m_folder.Path()) + "\"\n"));
+        EXPECT_EQ(Number("st"), 1);
+        EXPECT_TRUE(std::filesystem::exists(m_folder / n.file));
+    }
+
     // A folder that is not there: nothing written, 0.
     Run(Body("RUNUID 1017, 0, \"" + m_folder / "no/such" + "\"\n"));
     EXPECT_EQ(Number("st"), 0);
