@@ -517,6 +517,8 @@ void RegisterAll()
         RegisterTestPointFixtureBodies();
         RegisterPanelImageBodies();
         RegisterAdvPanelBodies();
+        RegisterRunUidBodies();
+        RegisterPartStackupBodies();
         return true;
     }();
     (void)done;

@@ -170,3 +170,7 @@ void RegisterPanelImageBodies();
 // SETADVPANELPARAMETERS, DEFINEADVPANELLAYERSET, GENERATEVENTINGTHIEVING, CREATEPANELFROMIDF
 // (macro/AdvPanelBodies.cpp).
 void RegisterAdvPanelBodies();
+// RUNUID (macro/RunUidBodies.cpp).
+void RegisterRunUidBodies();
+// GENERATEPARTSTEPS, GETFOOTPRINTCOUNT, DELETEALLPARTS, ADDLAYERTOSTACKUP (macro/PartStackupBodies.cpp).
+void RegisterPartStackupBodies();

@@ -299,6 +299,13 @@ public:
     // one, 2 a panel chart. Nothing when no chart was added. Without a shell none is.
     virtual std::optional<tagMACHOLECHARTPLACED> AddHoleChart(const tagMACHOLECHART& chart, int mode,
                                                               const TPt<int>& at);
+    // RUNUID family.
+    // RUNUID 1006: the clip layer's data clipped to the polygons and polylines of the border layer
+    // (0-based layers; inside unless outside; sizes in database units) in one undo step; false
+    // with the reason in text (a layer check, no clip areas, a polygon-library failure). Without a
+    // shell nothing is clipped.
+    virtual bool ClipToBorderPolygons(bool outside, int size, int borderLayer, int clipLayer, int minSize,
+                                      std::string& text);
 };
 
 void SetMacroShell(IMacroShell* shell);

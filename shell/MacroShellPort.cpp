@@ -1030,3 +1030,13 @@ std::optional<tagMACHOLECHARTPLACED> CProgramMacroShell::AddHoleChart(const tagM
     AutoRedraw();
     return out;
 }
+
+// RUNUID family.
+bool CProgramMacroShell::ClipToBorderPolygons(bool outside, int size, int borderLayer, int clipLayer, int minSize,
+                                              std::string& text)
+{
+    const bool clipped = ::ClipToBorderPolygons(outside, size, borderLayer, clipLayer, minSize, text);
+    if (clipped)
+        AutoRedraw();
+    return clipped;
+}

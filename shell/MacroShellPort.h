@@ -114,6 +114,11 @@ public:
 
 private:
     std::optional<std::vector<TPt<int>>> PickOnDrawing(const std::string& prompt, size_t wanted, bool& picked);
+
+public:
+    // RUNUID family.
+    bool ClipToBorderPolygons(bool outside, int size, int borderLayer, int clipLayer, int minSize,
+                              std::string& text) override;
 };
 
 // Whether the file starts like an image the program can show (PNG, JPEG, GIF, BMP or TIFF).
