@@ -512,6 +512,7 @@ void RegisterAll()
         RegisterSelectionItemBodies();
         RegisterRedlineBodies();
         RegisterFormBodies();
+        RegisterStencilPasteBodies();
         return true;
     }();
     (void)done;

@@ -293,7 +293,8 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
         "CREATEBORDER", "ADDPANELTOOLINGHOLESET", "ADDPANELFIDUCIALSET", "DAVAZI",
         "LOADFOOTPRINTLIBRARY",
         "PARTIDBYLIB", "GENERATESILKSCREENFROMPARTS", "GENERATEPARTINFOLAYER", "PARTIDBYPACKAGE", "CONVERTSTENCILS",
-        "SAVEPASTELAYERREPORT", "PRINTPASTELAYERREPORT", "DRAWNPADS", "AUTODRAWNPADS"};
+        "SAVEPASTELAYERREPORT", "PRINTPASTELAYERREPORT", "DRAWNPADS", "AUTODRAWNPADS",
+        "GENERATEPASTE", "EXPORTSTEPPEDSTENCILS", "STENCILSHAPE", "PASTEMASK"};
     // Blocks that open and check their lines, but whose command is not in this build: their END
     // stops with the block's keyword.
     const std::set<std::string> checkedOnly = {};
@@ -335,6 +336,6 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
             EXPECT_FALSE(IsMacroBlockBuilt(k));
         }
     }
-    for (const char* k : {"STENCILSHAPE"})
+    for (const char* k : {"PADREMOVAL"})
         EXPECT_TRUE(stopped.count(k)) << k;
 }
