@@ -161,3 +161,6 @@ bool PrepareMacroTextFile(std::string_view args, std::string_view& rest);
 // The paste checks, PASTEMASK, GENERATEPASTE, stencil shapes and shape sets, the stencil settings
 // and thickness, GETPASTELAYERINFO and EXPORTSTEPPEDSTENCILS (macro/StencilPasteBodies.cpp).
 void RegisterStencilPasteBodies();
+// The stencil shape the STENCILSHAPE block builds (a session value); its END stores it when named.
+class CStencilShape;
+CStencilShape& MacroStencilShape();

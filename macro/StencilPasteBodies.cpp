@@ -921,3 +921,5 @@ void Register()
 }  // namespace stencilpaste
 
 void RegisterStencilPasteBodies() { stencilpaste::Register(); }
+
+CStencilShape& MacroStencilShape() { return stencilpaste::BuiltShape(); }

@@ -356,6 +356,9 @@ TEST_F(StencilPasteBodiesTest, StencilShapeBlockStoresItsNamedShapeAtEnd)
     EXPECT_TRUE(s->areaUsePercentSizes);
     EXPECT_EQ(s->areaMinPercent, 40);
     EXPECT_EQ(s->areaMaxPercent, 90);
+    // The block's shape stays for the next block (and the recorder).
+    EXPECT_EQ(MacroStencilShape().name, s->name);
+    EXPECT_TRUE(MacroStencilShape().IsSameGeometry(*s));
 }
 
 TEST_F(StencilPasteBodiesTest, StencilShapeLinesRefuseBadValues)
