@@ -80,4 +80,20 @@ TEST_F(StencilPasteMacroTest, ShapeSetFilePasteGenerationVolumeAndSteppedFiles)
     EXPECT_EQ(written, static_cast<int>(Global("files")));
 }
 
+// The paste mask command on the same board, generation and then optimization of the top side.
+TEST_F(StencilPasteMacroTest, PasteMaskGeneratesAndOptimizesTheTopSide)
+{
+    const std::string board = std::string(PRADELIX_SHARED_TESTDATA) + "/odb/allegro-parallella-buddy/buddy_odb_rev1.zip";
+    if (!std::filesystem::exists(board))
+        GTEST_SKIP() << board << " is not in the shared test data";
+    SetSavePrompt(false);
+    ASSERT_EQ(OpenDocumentFile(board, *GetLayerTable()), DocumentOpen::Opened);
+    LoadMacroText("MACRO Main\nPASTEMASK\nTOPMASK $$YES\nBOTTOMMASK $$NO\nMAXERRORS 100\nGO $$PMGENERATE\nGO $$PMOPTIMIZE\n"
+                  "END\nSETGLOBAL $after = 1\nENDMACRO\n",
+                  Path("mask.mac"));
+    ASSERT_EQ(RunMacroByName("Main"), 1);
+    EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Global("after"), 1);
+}
+
 }  // namespace
