@@ -283,8 +283,10 @@ bool GenerateGo(const tagMACKEYWORD&, std::string_view)
 {
     SetMacroStatus(0);
     CLayerTable* design = Design();
-    if (!design)
+    if (!design) {
+        AddLogLine("GENERATEPASTE: no design is open.", LOG_ERROR);
         return true;
+    }
     if (!GenerateStencils(*design, Generation()))
         return true;
     std::string text, detail;
@@ -602,8 +604,10 @@ bool LoadShapeSet(const tagMACKEYWORD&, std::string_view args)
     SetMacroStatus(0);
     CLayerTable* design = Design();
     const std::string& path = list.params[0].value;
-    if (!design || path.empty())
+    if (!design || path.empty()) {
+        AddLogLine(design ? "LOADSHAPESET: file name must be specified" : "LOADSHAPESET: no design is open.", LOG_ERROR);
         return true;
+    }
     CFootPrintLibrary& library = GetFootPrintLibrary(*design);
     const bool ok = LoadShapeSetFile(library.shapeSets, path, merge, static_cast<int>(rule));
     if (!ok)
@@ -806,8 +810,10 @@ bool SteppedGo(const tagMACKEYWORD&, std::string_view)
 {
     SetMacroStatus(0);
     CLayerTable* design = Design();
-    if (!design)
+    if (!design) {
+        AddLogLine("EXPORTSTEPPEDSTENCILS: no design is open.", LOG_ERROR);
         return false;
+    }
     const SteppedExport& e = Stepped();
     // Without a folder the files would land wherever the program happens to run.
     if (e.folder.empty()) {

@@ -441,6 +441,10 @@ TEST_F(StencilPasteBodiesTest, SaveThenLoadReadsTheSameSetBack)
     EXPECT_FALSE(std::filesystem::exists(m_folder / "none.shp"));
     Lines("LOADSHAPESET \"" + (m_folder / "missing.shp") + "\"\n");
     EXPECT_EQ(Number("st"), 0);
+    Lines("LOADSHAPESET \"\"\n");
+    EXPECT_EQ(Number("st"), 0);
+    EXPECT_TRUE(Logged("LOADSHAPESET: file name must be specified"));
+    EXPECT_EQ(Library().shapeSets.size(), 1u);
 }
 
 TEST_F(StencilPasteBodiesTest, LoadShapeSetMergeFlagAndConflictRule)
