@@ -519,6 +519,7 @@ void RegisterAll()
         RegisterAdvPanelBodies();
         RegisterRunUidBodies();
         RegisterPartStackupBodies();
+        RegisterStencilPasteBodies();
         return true;
     }();
     (void)done;

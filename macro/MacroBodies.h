@@ -174,3 +174,9 @@ void RegisterAdvPanelBodies();
 void RegisterRunUidBodies();
 // GENERATEPARTSTEPS, GETFOOTPRINTCOUNT, DELETEALLPARTS, ADDLAYERTOSTACKUP (macro/PartStackupBodies.cpp).
 void RegisterPartStackupBodies();
+// The paste checks, PASTEMASK, GENERATEPASTE, stencil shapes and shape sets, the stencil settings
+// and thickness, GETPASTELAYERINFO and EXPORTSTEPPEDSTENCILS (macro/StencilPasteBodies.cpp).
+void RegisterStencilPasteBodies();
+// The stencil shape the STENCILSHAPE block builds (a session value); its END stores it when named.
+class CStencilShape;
+CStencilShape& MacroStencilShape();

@@ -296,7 +296,8 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
         "SAVEPASTELAYERREPORT", "PRINTPASTELAYERREPORT", "DRAWNPADS", "AUTODRAWNPADS",
         "ADDDIMENSION", "ADDHOLECHART", "CLEARANCECHECK", "LAYERCOMPARE", "DESIGNCOMPARE", "PAD2PAD", "TESTPOINTS",
         "ADDPANELTOOLINGHOLE", "COPYINSTANCELAYER", "CREATEPANELFROMIDF", "SETADVPANELPARAMETERS",
-        "DEFINEADVPANELLAYERSET", "PROMOTEIMAGELAYERS"};
+        "DEFINEADVPANELLAYERSET", "PROMOTEIMAGELAYERS",
+        "GENERATEPASTE", "EXPORTSTEPPEDSTENCILS", "STENCILSHAPE", "PASTEMASK"};
     // Blocks that open and check their lines, but whose command is not in this build: their END
     // stops with the block's keyword.
     const std::set<std::string> checkedOnly = {};
@@ -338,6 +339,6 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
             EXPECT_FALSE(IsMacroBlockBuilt(k));
         }
     }
-    for (const char* k : {"STENCILSHAPE"})
+    for (const char* k : {"PADREMOVAL"})
         EXPECT_TRUE(stopped.count(k)) << k;
 }
