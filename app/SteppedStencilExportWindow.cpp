@@ -171,7 +171,7 @@ CSteppedStencilExportWindow::CSteppedStencilExportWindow(CLayerTable& design, CS
                                                                  m_folder->text());
         if (!chosen.isEmpty()) {
             m_folder->setText(chosen);
-            SteppedStencilExportFolder() = chosen.toStdString();
+            SetSteppedStencilExportFolder(chosen.toStdString());
         }
     });
 }

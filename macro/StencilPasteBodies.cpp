@@ -48,10 +48,6 @@ constexpr int kSpShapeBlock = 0xB072;
 constexpr int kSpConvertBlock = 0xB073;
 constexpr int kSpPasteMaskBlock = 0xB074;
 
-// The last folder the stepped-stencil export wrote to.
-constexpr const char* kPathsSection = "Paths";
-constexpr const char* kSteppedStencilFolderKey = "Export Stepped Stencils";
-
 std::string Format(const char* format, long long value)
 {
     char text[256];
@@ -756,7 +752,7 @@ bool SteppedOpen(const tagMACKEYWORD&, std::string_view)
     SteppedExport fresh;
     LoadStepExportDefaults(fresh.naming);
     fresh.naming.BaseName = kDesignNamePlaceholder;
-    fresh.folder = ProfileGetString(kPathsSection, kSteppedStencilFolderKey, "");
+    fresh.folder = SteppedStencilExportFolder();
     Stepped() = fresh;
     MarkPasteLayer(LT_PASTE_TOP, true);
     MarkPasteLayer(LT_PASTE_BOT, true);
@@ -822,7 +818,7 @@ bool SteppedGo(const tagMACKEYWORD&, std::string_view)
     }
     const int written = RunSteppedStencilExport(*design, e.naming, MacroShell().DesignPath(), e.folder);
     SetMacroStatus(written > 0 ? written : 0);
-    ProfilePutString(kPathsSection, kSteppedStencilFolderKey, std::string_view(e.folder));
+    SetSteppedStencilExportFolder(e.folder);
     if (written <= 0) {
         AddLogLine("EXPORTSTEPPEDSTENCILS: no stepped stencil file was written.", LOG_WARNING);
         return false;

@@ -10,7 +10,6 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Options.h"
-#include "core/Session.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberWriter.h"
 #include "layers/Layer.h"
@@ -232,17 +231,17 @@ int RunSteppedStencilExportToFolder(CLayerTable& table, const std::string& folde
 
 void SetSteppedStencilExportDialog(SteppedStencilExportDialog dialog) { ExportDialogHook() = std::move(dialog); }
 
-std::string& SteppedStencilExportFolder()
-{
-    static CSessionValue<std::string> folder(SessionTier::Domain, "stencil.steppedExportFolder");
-    return *folder;
-}
+std::string SteppedStencilExportFolder() { return ProfileGetString("Paths", "Export Stepped Stencils", ""); }
+
+void SetSteppedStencilExportFolder(std::string_view folder) { ProfilePutString("Paths", "Export Stepped Stencils", folder); }
 
 std::string SteppedStencilExportStartFolder()
 {
-    std::string& folder = SteppedStencilExportFolder();
-    if (folder.empty() || ::Options().paths.Int("Track Design") != 0)
+    std::string folder = SteppedStencilExportFolder();
+    if (folder.empty() || ::Options().paths.Int("Track Design") != 0) {
         folder = CurrentFolder();
+        SetSteppedStencilExportFolder(folder);
+    }
     return folder;
 }
 
@@ -256,7 +255,7 @@ int SteppedStencilExportCommand(CLayerTable& table, std::string_view designPath)
     std::string folder = SteppedStencilExportStartFolder();
     if (!ExportDialogHook() || !ExportDialogHook()(settings, steps, folder))
         return 0;
-    SteppedStencilExportFolder() = folder;
+    SetSteppedStencilExportFolder(folder);
     table.stepExport = settings;
     table.stepThicknesses = steps;
     return RunSteppedStencilExportToFolder(table, folder);

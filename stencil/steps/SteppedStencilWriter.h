@@ -49,8 +49,10 @@ int RunSteppedStencilExportToFolder(CLayerTable& table, const std::string& folde
 using SteppedStencilExportDialog =
     std::function<bool(CStepExportSettings&, std::vector<CST_Data>&, std::string& folder)>;
 void SetSteppedStencilExportDialog(SteppedStencilExportDialog dialog);
-// The folder the export writes to, remembered for the run ("..." and OK of the dialog set it).
-std::string& SteppedStencilExportFolder();
+// The folder the export last wrote to: the "Paths" setting "Export Stepped Stencils" ("..." and OK
+// of the dialog and a macro's export set it).
+std::string SteppedStencilExportFolder();
+void SetSteppedStencilExportFolder(std::string_view folder);
 // The folder the dialog opens on: the remembered one, or the current folder (then remembered)
 // when none is remembered or "Track Design" is on.
 std::string SteppedStencilExportStartFolder();

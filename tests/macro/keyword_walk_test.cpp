@@ -28,7 +28,6 @@ const std::map<std::string, int> kNotBuiltYet = {
     {"MILL/ADDPLUNGE", 170}, {"MILL/COMPENSATE", 170}, {"MILL/CONVARCS", 170}, {"MILL/DBLPATH", 170},
     {"MILL/EXPLODECUSTOMS", 170}, {"MILL/MAXGAP", 170}, {"MILL/MODE", 170}, {"MILL/OVERSHOOT", 170},
     {"MILL/PRIORITY", 170}, {"MILL/SKIPSLOTS", 170}, {"MILL/TABSIZE", 170}, {"MILL/TOOL", 170},
-
 };
 
 bool WalkLists(const tagMACKEYWORD& k, int context)

@@ -216,7 +216,7 @@ TEST_F(SteppedExportTest, TheCommandKeepsTheDialogsChoicesOnlyOnOk)
     EXPECT_EQ(SteppedStencilExportCommand(*m_table, ""), 0);  // no dialog: Cancel
 }
 
-// The dialog opens on the folder remembered for the run, or on the current folder when none is
+// The dialog opens on the folder last exported to, or on the current folder when none is
 // remembered or "Track Design" is on; OK remembers the folder it ends with, Cancel does not.
 TEST_F(SteppedExportTest, TheDialogOpensOnTheRememberedFolder)
 {
@@ -237,7 +237,7 @@ TEST_F(SteppedExportTest, TheDialogOpensOnTheRememberedFolder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SteppedStencilExportFolder() = c.remembered;
+        SetSteppedStencilExportFolder(c.remembered);
         Options().paths.SetInt("Track Design", c.trackDesign);
         std::string seen;
         SetSteppedStencilExportDialog([&](CStepExportSettings&, std::vector<CST_Data>&, std::string& folder) {
@@ -250,7 +250,7 @@ TEST_F(SteppedExportTest, TheDialogOpensOnTheRememberedFolder)
         EXPECT_EQ(SteppedStencilExportFolder(), c.rememberedAfter);
     }
     Options().paths.SetInt("Track Design", 0);
-    SteppedStencilExportFolder().clear();
+    SetSteppedStencilExportFolder("");
     SetSteppedStencilExportDialog(nullptr);
 }
 
