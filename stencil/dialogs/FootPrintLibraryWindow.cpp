@@ -790,7 +790,10 @@ std::string CFootPrintLibraryWindow::InfoLine4()
 
 STRID CFootPrintLibraryWindow::GetCurrentShapeSetName(int)
 {
-    if ((m_page == kPastePage || m_page == kStepPage) && m_pastePage)
+    // The Step page shows the set of its own "Shape Set:" box.
+    if (m_page == kStepPage && m_stepPage)
+        return m_stepPage->PageRecord().shapeSet;
+    if (m_page == kPastePage && m_pastePage)
         return m_pastePage->Panel().WorkingSetName();
     return 0;
 }
