@@ -541,7 +541,7 @@ bool CFootPrintLibraryWindow::SelectFootPrintById(int number)
     if (m_page == kPastePage && m_pastePage)
         m_pastePage->SelectFootPrintById(number);
     if (m_page == kStepPage && m_stepPage)
-        m_stepPage->SelectFootPrintById(number);
+        return m_stepPage->SelectFootPrintById(number);
     for (size_t i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].kind == kRowFootPrintName && m_rows[i].footprint->number == number) {
             SelectRow(static_cast<int>(i));
@@ -557,7 +557,7 @@ bool CFootPrintLibraryWindow::SelectDeviceById(int number)
     if (m_page == kPastePage && m_pastePage)
         m_pastePage->SelectDeviceById(number);
     if (m_page == kStepPage && m_stepPage)
-        m_stepPage->SelectDeviceById(number);
+        return m_stepPage->SelectDeviceById(number);
     for (size_t i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].kind == kRowDeviceName && m_rows[i].device->number == number) {
             SelectRow(static_cast<int>(i));

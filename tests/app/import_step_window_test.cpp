@@ -51,9 +51,9 @@ protected:
         for (const TPt<int>& c : {TPt<int>(0, 0), TPt<int>(1000, 0), TPt<int>(1000, 1000), TPt<int>(0, 1000)})
             outline.AddCrn(c);
         outline.Close(true);
-        auto* poly = new CDbPoly(outline);
-        poly->SetRaster(true);
-        m_table->GetLayer(1)->AddItem(poly, 0, false, false);
+        CDbPoly poly(outline);
+        poly.SetRaster(true);
+        m_table->GetLayer(1)->AddItem(&poly, 0, false, false);
     }
     void TearDown() override
     {

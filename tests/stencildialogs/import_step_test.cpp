@@ -115,28 +115,28 @@ protected:
         return part;
     }
     // A polygon through the corners given in footprint coordinates, placed as the part places them.
-    CDbPoly* AreaOf(const CPartBlock& part, const std::vector<TPt<int>>& corners, int layer, bool filled = true)
+    void AreaOf(const CPartBlock& part, const std::vector<TPt<int>>& corners, int layer, bool filled = true)
     {
         CPolygon outline;
         for (const TPt<int>& c : corners)
             outline.AddCrn(PlaceFootprintPoint(part, c));
         outline.Close(true);
-        return Add(outline, layer, filled);
+        Add(outline, layer, filled);
     }
-    CDbPoly* Add(const CPolygon& outline, int layer, bool filled = true)
+    // The layer takes the polygon's contents over.
+    void Add(const CPolygon& outline, int layer, bool filled = true)
     {
-        auto* poly = new CDbPoly(outline);
-        poly->SetRaster(filled);
-        EXPECT_TRUE(m_table->GetLayer(layer)->AddItem(poly, 0, false, false));
-        return poly;
+        CDbPoly poly(outline);
+        poly.SetRaster(filled);
+        EXPECT_TRUE(m_table->GetLayer(layer)->AddItem(&poly, 0, false, false));
     }
-    CDbPoly* Box(int x1, int y1, int x2, int y2, int layer, bool filled = true)
+    void Box(int x1, int y1, int x2, int y2, int layer, bool filled = true)
     {
         CPolygon outline;
         for (const TPt<int>& c : {TPt<int>(x1, y1), TPt<int>(x2, y1), TPt<int>(x2, y2), TPt<int>(x1, y2)})
             outline.AddCrn(c);
         outline.Close(true);
-        return Add(outline, layer, filled);
+        Add(outline, layer, filled);
     }
     std::vector<std::string> Entries(const CImportStepDlg& d) const
     {
