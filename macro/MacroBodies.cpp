@@ -512,6 +512,7 @@ void RegisterAll()
         RegisterSelectionItemBodies();
         RegisterRedlineBodies();
         RegisterFormBodies();
+        RegisterCopyMoveBodies();
         return true;
     }();
     (void)done;

@@ -158,3 +158,4 @@ int MacroSelectionOperation();
 // command's text file; `rest` is the rest of the line. False when there is nothing to add: no text
 // was given and none ever was, or the file could not be written (logged).
 bool PrepareMacroTextFile(std::string_view args, std::string_view& rest);
+void RegisterCopyMoveBodies();

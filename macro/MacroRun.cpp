@@ -375,6 +375,8 @@ void IMacroShell::SetEditSetting(MacroEditSetting, int) {}
 void IMacroShell::SetMoveDestination(int) {}
 int IMacroShell::MoveDestinationLayer() { return -1; }
 void IMacroShell::FeedInteractiveCommand(const std::vector<tagMACROCOORD>&) {}
+int IMacroShell::ChangeToolsTool() { return 1; }
+int IMacroShell::EditSetting(MacroEditSetting setting) { return setting == MacroEditSetting::TranscodeDcode ? 10 : 0; }
 MacroSaveAs IMacroShell::SaveDesignAs(const std::string&) { return MacroSaveAs::Failed; }
 void SetMacroShell(IMacroShell* shell) { g_shell.Install(shell); }
 IMacroShell& MacroShell() { return g_shell.Get(); }

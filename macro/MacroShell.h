@@ -260,6 +260,12 @@ public:
     // entries the user works the command until it ends. Then the End key goes to the command
     // and the command is ended.
     virtual void FeedInteractiveCommand(const std::vector<tagMACROCOORD>& entries);
+
+    // ---- Settings recorder: what the CHANGETOOLS and TRANSCODE rows write back.
+    // The tool Change NC Tool gives next (1 without a shell).
+    virtual int ChangeToolsTool();
+    // An edit command's setting as SetEditSetting numbers it (0 without a shell; the D-code 10).
+    virtual int EditSetting(MacroEditSetting setting);
 };
 
 void SetMacroShell(IMacroShell* shell);

@@ -921,3 +921,24 @@ bool CProgramMacroShell::ImportFile(int kind, const std::string& path, int layer
         return ImportDpfFromMacro(*design, path, layer);
     return design && ImportFromMacro(*design, kind, path, layer);
 }
+
+// ---- Settings recorder
+
+int CProgramMacroShell::ChangeToolsTool() { return ChangeNCToolSettings().tool; }
+
+int CProgramMacroShell::EditSetting(MacroEditSetting setting)
+{
+    switch (setting) {
+    case MacroEditSetting::TranscodeDcode:
+        return TranscodeState().newDcode;
+    case MacroEditSetting::PolarityClear:
+        return TranscodeState().polarity ? 1 : 0;
+    case MacroEditSetting::JoinMode:
+        return JoinSettings().mode == kJoinChamfer ? 1 : JoinSettings().mode == kJoinFillet ? 2 : 0;
+    case MacroEditSetting::JoinTrimSecond:
+        return JoinSettings().trimSecondOnly ? 1 : 0;
+    case MacroEditSetting::JoinSize:
+        return JoinSettings().size;
+    }
+    return 0;
+}

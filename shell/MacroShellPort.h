@@ -103,6 +103,10 @@ public:
     // it and it ends at once.
     void FeedInteractiveCommand(const std::vector<tagMACROCOORD>& entries) override;
 
+    // ---- Settings recorder
+    int ChangeToolsTool() override;
+    int EditSetting(MacroEditSetting setting) override;
+
 private:
     std::optional<std::vector<TPt<int>>> PickOnDrawing(const std::string& prompt, size_t wanted, bool& picked);
 };

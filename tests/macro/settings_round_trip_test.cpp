@@ -1,0 +1,739 @@
+// The settings recorder read back: for every block whose settings the recorder writes, the block
+// recorded from a session's settings and replayed into a fresh session sets each setting again.
+// The walk over the keyword table keeps the table of cases complete.
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MacroFixture.h"
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/DefaultRecords.h"
+#include "appsvc/CommandSettings.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberToCustom.h"
+#include "io/gerber/GerberToNC.h"
+#include "layers/TestPointItems.h"
+#include "netlist/aot/AotExport.h"
+#include "netlist/ipc356/IpcExportOptions.h"
+#include "netlist/testpoints/TestPointDialogs.h"
+#include "appsvc/Env.h"
+#include "analysis/AnalysisSetup.h"
+#include "core/StringTable.h"
+#include "layers/LayerTable.h"
+#include "macro/DrcRecord.h"
+#include "macro/Keywords.h"
+#include "macro/MacroBodies.h"
+#include "macro/MacroRecorder.h"
+#include "model/Browse.h"
+#include "model/DbItem.h"
+#include "nc/tools/MillTab.h"
+#include "stencil/StencilFile.h"
+#include "stencil/StencilSettings.h"
+#include "stencil/StencilShape.h"
+
+namespace {
+
+// The settings the program keeps behind the shell: stored and read back as the program does.
+class CRecorderShell : public CQuietMacroShell {
+public:
+    void SetChangeToolsTool(int t) override { tool = t; }
+    int ChangeToolsTool() override { return tool; }
+    void SetEditSetting(MacroEditSetting s, int v) override { edit[static_cast<int>(s)] = v; }
+    int EditSetting(MacroEditSetting s) override
+    {
+        const auto it = edit.find(static_cast<int>(s));
+        return it == edit.end() ? IMacroShell::EditSetting(s) : it->second;
+    }
+    void SetMoveDestination(int layer) override { moveLayer = layer; }
+    int MoveDestinationLayer() override { return moveLayer; }
+    void Reset() { *this = CRecorderShell(); }
+
+    int tool = 1;
+    std::map<int, int> edit;
+    int moveLayer = -1;
+};
+
+CRecorderShell g_shell;
+
+// The values of a settings record as one text, compared before and after the replay.
+class Sig {
+public:
+    template <class T>
+    Sig& operator<<(const T& v)
+    {
+        std::ostringstream out;
+        out.precision(17);
+        out << v;
+        m_text += out.str() + '|';
+        return *this;
+    }
+    Sig& operator<<(const std::vector<int>& v)
+    {
+        for (int n : v)
+            m_text += std::to_string(n) + ',';
+        m_text += '|';
+        return *this;
+    }
+    operator std::string() const { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+std::string DcodeFlags(const std::vector<bool>& d)
+{
+    std::string out;
+    for (size_t i = 0; i < d.size(); ++i)
+        if (d[i])
+            out += std::to_string(i) + ",";
+    return out;
+}
+
+std::vector<bool> SomeDcodes()
+{
+    std::vector<bool> d(kToolFilterDcodes, false);
+    for (int n : {10, 11, 12, 20})
+        d[static_cast<size_t>(n)] = true;
+    return d;
+}
+
+// The selection the editing blocks record, away from its defaults.
+void SetSelection()
+{
+    CSelectFilter& f = CurrentSelectFilter();
+    f.SetKinds({ITEM_FLASH, ITEM_DRAW, ITEM_ARC});
+    f.mode = 2;  // window
+    f.clearWanted = 1;
+    f.darkWanted = 0;
+}
+
+// The recorded part of the selection: the item types that have lines, the mode unless the block
+// takes none, the polarity.
+std::string SelectionSig(bool withMode)
+{
+    const CSelectFilter& f = CurrentSelectFilter();
+    Sig sig;
+    for (int type : {ITEM_FLASH, ITEM_DRAW, ITEM_ARC, ITEM_TEXT, ITEM_POLY, ITEM_DRILL, ITEM_SLOT, ITEM_DRILLED_CIRCLE,
+                     ITEM_DRILLED_TEXT, ITEM_MILL_PATH, ITEM_MILL_CIRCLE})
+        sig << (type < static_cast<int>(f.kinds.size()) && f.kinds[static_cast<size_t>(type)] != 0);
+    return sig << (withMode ? static_cast<int>(f.mode) : -1) << static_cast<int>(f.darkWanted)
+               << static_cast<int>(f.clearWanted);
+}
+std::string SelectionSig() { return SelectionSig(true); }
+
+void SetDrcCheck(int type, int value, int value2 = 0)
+{
+    for (tagMACDRCRULE& rule : MacroDrcRecord().rules)
+        for (tagMACDRCCHECK& c : rule.checks)
+            if (c.type == type) {
+                c.value = value;
+                c.value2 = value2;
+                c.enabled = value > 0;
+            }
+}
+
+std::string DrcSig()
+{
+    const tagMACDRCRECORD& r = MacroDrcRecord();
+    Sig s;
+    for (const tagMACDRCCHECK& c : r.rules.front().checks)
+        s << c.type << c.value << c.value2 << c.enabled;
+    std::vector<int> layers;
+    for (const tagMACDRCRULE& rule : r.rules)
+        layers.push_back(rule.layer);
+    return s << layers << r.runName << r.reportFile << r.flags << r.maxErrors << r.ruleFile << r.drillLayer;
+}
+
+constexpr const char* kBreakTab = "Macro Tab";
+
+void AddBreakTab(bool variable)
+{
+    auto tab = std::make_unique<CMillTab>(TAB_BREAK);
+    tab->Name = StringId(kBreakTab);
+    tab->Size = 25400;
+    tab->SizeVariable = variable;
+    GetLayerTable()->AddMillTab(std::move(tab));
+}
+
+struct tagROUNDTRIPCASE {
+    const char* block;
+    std::function<void()> prepare;  // the design both sessions need (may be empty)
+    std::function<void()> set;  // the settings away from their defaults
+    std::function<std::string()> settings;  // the settings as text
+    int commandNumber = -1;
+    const char* line = nullptr;  // the block's own line, when it takes arguments
+    std::function<void()> select = nullptr;  // makes the block's record the one the rows read
+};
+
+std::string RecordBlock(const char* keyword, int commandNumber, const char* line = nullptr);
+
+// The settings of a block as the recorder writes them: for blocks whose records have no other
+// accessor here, what the replay must give back is the same text.
+std::function<std::string()> RecordedText(const char* keyword, const char* line = nullptr,
+                                          std::function<void()> select = nullptr)
+{
+    return [keyword, line, select] {
+        const bool was = MacroRecorderState().recording;
+        SetMacroRecording(true);
+        if (select)
+            select();
+        const std::string text = RecordBlock(keyword, -1, line);
+        SelectFormatRecord(nullptr);
+        SetMacroRecording(was);
+        return text;
+    };
+}
+
+// The blocks whose rows other families built: a value or two away from the defaults, compared as
+// the recorded text.
+void AddRecordedTextCases(std::vector<tagROUNDTRIPCASE>& cases)
+{
+    const auto drill = [] { SelectFormatRecord(&EnvFormats().Input(kFormatKindDrill)); };
+    const auto outputDrill = [] { SelectFormatRecord(&EnvFormats().Output(kFormatKindDrill)); };
+    for (const char* block : {"FORMAT", "IMPORTFORMAT"})
+        cases.push_back({block, nullptr,
+                         [] {
+                             tagFILEFORMAT& f = EnvFormats().Input(kFormatKindDrill);
+                             f.integerDigits = 3;
+                             f.decimalDigits = 3;
+                             f.metric = 1;
+                             f.zeroSuppression = kZeroTrailing;
+                         },
+                         RecordedText(block, "\"Drill\"", drill), -1, "\"Drill\"", drill});
+    cases.push_back({"EXPORTFORMAT", nullptr,
+                     [] {
+                         tagFILEFORMAT& f = EnvFormats().Output(kFormatKindDrill);
+                         f.integerDigits = 3;
+                         f.metric = 1;
+                     },
+                     RecordedText("EXPORTFORMAT", "\"Drill\"", outputDrill), -1, "\"Drill\"", outputDrill});
+    for (const auto& [block, kind] : {std::pair{"PLOTHPGL", kPlotHpgl}, std::pair{"PLOTPS", kPlotPostScript}})
+        cases.push_back({block, nullptr,
+                         [kind = kind] {
+                             tagPLOT& p = GetDesignEnv().Plots[static_cast<size_t>(kind)];
+                             p.OutFile = "/cam/plot.out";
+                             p.Scale = 2.5;
+                             p.PadsOnly = 1;
+                             p.Rotate = 1;
+                         },
+                         RecordedText(block)});
+    cases.push_back({"EXPORTIPCD356A", nullptr,
+                     [] {
+                         GetCurrentExportSettings().OutFile = "/cam/board.ipc";
+                         GetCurrentExportSettings().Ipc.IncludeIsolatedPads = 1;
+                         GetCurrentExportSettings().Ipc.VectorFillSize = 2541;
+                     },
+                     RecordedText("EXPORTIPCD356A")});
+    cases.push_back({"EXPORTDXF", nullptr,
+                     [] {
+                         GetDesignEnv().DxfExport.OutputFile = "/cam/board.dxf";
+                         GetDesignEnv().DxfExport.Metric = 1;
+                     },
+                     RecordedText("EXPORTDXF")});
+    for (const char* block : {"IMPORTDXF", "MERGEDXF"})
+        cases.push_back({block, nullptr,
+                         [] {
+                             GetDesignEnv().DxfImport.FileName = "/cam/in.dxf";
+                             GetDesignEnv().DxfImport.Scale = 2.0;
+                             GetDesignEnv().DxfImport.PlaceAtOrigin = 1;
+                         },
+                         RecordedText(block)});
+    for (const char* block : {"IMPORTHPGL", "MERGEHPGL"})
+        cases.push_back({block, nullptr,
+                         [] {
+                             GetDesignEnv().HpglIn.Rotate = 1;
+                             GetDesignEnv().HpglIn.SmallPlotSize = 1;
+                         },
+                         RecordedText(block)});
+    cases.push_back({"SPREAD", nullptr,
+                     [] {
+                         tagLYRSPREAD& s = GetDesignEnv().LayerSpread;
+                         s.Rows = 2;
+                         s.Columns = 3;
+                         s.TabX = 25400;
+                         s.Layer = 1;
+                         s.Options = 0x1;
+                     },
+                     RecordedText("SPREAD")});
+    cases.push_back({"GERBER2CUSTOM", nullptr,
+                     [] {
+                         GerberToCustomSettings().name = "MyCustom";
+                         GerberToCustomSettings().replace = true;
+                     },
+                     RecordedText("GERBER2CUSTOM")});
+    for (const char* block : {"GERBER2NC", "GERBER2DRILL"})
+        cases.push_back({block, nullptr,
+                         [] {
+                             GerberToNcChoice().source = 1;
+                             GerberToNcChoice().target = 2;
+                         },
+                         RecordedText(block)});
+    cases.push_back({"NETLIST", nullptr,
+                     [] {
+                         tagNETLIST_SETTINGS& n = GetDesignEnv().Netlists[0];
+                         n.Metric = 1;
+                         n.Flags |= 0x4000u;
+                         n.DrillLayer = 2;
+                     },
+                     RecordedText("NETLIST")});
+    cases.push_back({"CREATEMILLPATHFROM", nullptr,
+                     [] {
+                         CreateMillingTag& m = GetDesignEnv().Milling;
+                         m.Tool = 3;
+                         m.DblPath = 1;
+                         m.PlungeLength = 2540;
+                     },
+                     RecordedText("CREATEMILLPATHFROM")});
+    cases.push_back({"EXPORTAOT", nullptr,
+                     [] {
+                         AotState().folder = "/cam/aot";
+                         AotState().settings.checkSum = 1;
+                     },
+                     RecordedText("EXPORTAOT")});
+    cases.push_back({"DCEXPAND", nullptr, [] { CurrentSelectFilter().SetDCodesFromText("10"); },
+                     RecordedText("DCEXPAND")});
+    tagTESTPOINTSETTINGS& (*tp)() = [] () -> tagTESTPOINTSETTINGS& { return DefaultRecords().TestPoints; };
+    cases.push_back({"TESTPOINTSETUP", nullptr,
+                     [tp] {
+                         tp().FlyingProbe = false;
+                         tp().GridSize = 127000;
+                     },
+                     RecordedText("TESTPOINTSETUP")});
+    cases.push_back({"TESTPOINTGENERATION", nullptr, [tp] { tp().Options |= kTestPointDoubleSided; },
+                     RecordedText("TESTPOINTGENERATION")});
+    cases.push_back({"TESTPOINTADD", nullptr, [tp] { tp().Options |= kTestPointByFlash; },
+                     RecordedText("TESTPOINTADD")});
+    cases.push_back({"TESTPOINTSTAGGER", nullptr, [tp] { tp().Top.ProbeSpacing = 127000; },
+                     RecordedText("TESTPOINTSTAGGER")});
+    cases.push_back({"TESTPOINTSAVEFIXTURE", nullptr, [tp] { tp().NetlistFile = "/cam/fixture.nl"; },
+                     RecordedText("TESTPOINTSAVEFIXTURE")});
+    cases.push_back({"TESTPOINTPROBETABLE", nullptr,
+                     [] {
+                         tagPROBEENTRY probe;
+                         probe.Diameter = 50800;
+                         probe.Length = 5080000;
+                         probe.MaxDeflection = 2540;
+                         SetProbeEntry(3, probe);
+                     },
+                     RecordedText("TESTPOINTPROBETABLE")});
+}
+
+std::vector<tagROUNDTRIPCASE> Cases()
+{
+    std::vector<tagROUNDTRIPCASE> cases;
+    cases.push_back({"DRC", nullptr,
+                     [] {
+                         tagMACDRCRECORD& r = MacroDrcRecord();
+                         r.reportFile = "/cam/drc report.txt";
+                         r.runName = "Run \"A\"";
+                         SetDrcCheck(0x20, 2540);
+                         SetDrcCheck(0x21, 5080);
+                         SetDrcCheck(0x22, 7620);
+                         SetDrcCheck(0x24, 10160);
+                         SetDrcCheck(0x25, 12700);
+                         SetDrcCheck(0x28, 3810);
+                         SetDrcCheck(0x2A, 25400, 12701);
+                         r.rules[0].layer = 0;
+                         r.rules[1].layer = 2;
+                         r.rules[2].layer = 3;
+                         r.drillLayer = 4;
+                         r.flags = CAnalysisSetup::kWellBehaved | CAnalysisSetup::kWindowMode;
+                         r.maxErrors = 250;
+                         r.ruleFile = "rules.drc";
+                     },
+                     DrcSig});
+    cases.push_back({"PAD2PAD", nullptr,
+                     [] {
+                         SetDrcCheck(0x20, 3302);
+                         MacroDrcRecord().rules[0].layer = 1;
+                         MacroDrcRecord().maxErrors = 7;
+                     },
+                     DrcSig});
+    cases.push_back({"DAVAZI", nullptr,
+                     [] {
+                         tagDAVAZI& s = GetDesignEnv().Davazi;
+                         s.ReportFile = "/cam/heads.txt";
+                         s.Append = 1;
+                         s.PadToPad = 2540;
+                         s.PadToTrace = 5081;
+                         s.HostOffset = 1270;
+                         s.MinPercent = 0.25;
+                         s.MaxPercent = 0.755;
+                         s.Filter.Layers = {0, 1, 2, 4};
+                         s.DestLayer = 3;
+                         s.Filter.Dcodes = SomeDcodes();
+                         s.Window = 1;
+                     },
+                     [] {
+                         const tagDAVAZI& s = GetDesignEnv().Davazi;
+                         return Sig() << s.ReportFile << s.Append << s.PadToPad << s.PadToTrace << s.HostOffset
+                                      << s.MinPercent << s.MaxPercent << s.Filter.Layers << s.DestLayer
+                                      << DcodeFlags(s.Filter.Dcodes) << s.Window;
+                     }});
+    cases.push_back({"TEARDROPS", nullptr,
+                     [] {
+                         tagTEARDROP& s = GetDesignEnv().Teardrop;
+                         s.ReportFile = "/cam/drops.txt";
+                         s.Append = 1;
+                         s.PadToTrace = 2541;
+                         s.TraceToTrace = 3810;
+                         s.HostOffsetPercent = 0.5;
+                         s.TeeLength = 1.5;
+                         s.TeeWidth = 2.25;
+                         s.Filter.Layers = {1, 3};
+                         s.Filter.Dcodes = SomeDcodes();
+                         s.Window = 1;
+                         s.DeleteExisting = 1;
+                     },
+                     [] {
+                         const tagTEARDROP& s = GetDesignEnv().Teardrop;
+                         return Sig() << s.ReportFile << s.Append << s.PadToTrace << s.TraceToTrace
+                                      << s.HostOffsetPercent << s.TeeLength << s.TeeWidth << s.Filter.Layers
+                                      << DcodeFlags(s.Filter.Dcodes) << s.Window << s.DeleteExisting;
+                     }});
+    cases.push_back({"PADREMOVAL", nullptr,
+                     [] {
+                         tagPADREMV& s = GetDesignEnv().PadRemoval;
+                         s.Filter.Layers = {0, 2};
+                         s.Filter.Dcodes = SomeDcodes();
+                         s.Window = 1;
+                         s.Tolerance = 5080;
+                         s.DrilledOnly = true;
+                     },
+                     [] {
+                         const tagPADREMV& s = GetDesignEnv().PadRemoval;
+                         return Sig() << s.Filter.Layers << DcodeFlags(s.Filter.Dcodes) << s.Window << s.Tolerance
+                                      << s.DrilledOnly;
+                     },
+                     2570});
+    cases.push_back({"PANELIZE", nullptr,
+                     [] {
+                         tagPANEL& p = GetDesignEnv().Panels[0];
+                         p.Rows = 3;
+                         p.Columns = 4;
+                         p.ImageOffsetX = 25400;
+                         p.ImageOffsetY = 12701;
+                         p.VentToImage = 12345;
+                         p.VentSpacingX = 50800;
+                         p.VentSpacingY = 76200;
+                         p.VentDcode = 12;
+                         p.VentLayer = 2;
+                         p.Options = 0x3;
+                         p.Text = "/cam/panel.txt";
+                     },
+                     [] {
+                         const tagPANEL& p = GetDesignEnv().Panels[0];
+                         return Sig() << GetDesignEnv().CurrentPanel << p.Rows << p.Columns << p.ImageOffsetX
+                                      << p.ImageOffsetY << p.VentToImage << p.VentSpacingX << p.VentSpacingY
+                                      << p.VentDcode << p.VentLayer << p.Options << p.Text;
+                     }});
+    cases.push_back({"FIXSS", nullptr,
+                     [] {
+                         tagSSFIX& s = GetDesignEnv().SilkscreenFix;
+                         s.PadLayer = 0;
+                         s.SilkLayer = 2;
+                         s.Spacing = 12701;
+                         s.Window = 1;
+                     },
+                     [] {
+                         const tagSSFIX& s = GetDesignEnv().SilkscreenFix;
+                         return Sig() << s.PadLayer << s.SilkLayer << s.Spacing << s.Window;
+                     }});
+    cases.push_back({"CHANGETOOLS", nullptr,
+                     [] {
+                         SetSelection();
+                         g_shell.tool = 7;
+                     },
+                     [] { return Sig() << g_shell.tool; }});
+    cases.push_back({"TRANSCODE", [] { GetLayerTable()->GetApertureList()->SetAperture(12, new CApRound(20000)); },
+                     [] {
+                         SetSelection();
+                         g_shell.SetEditSetting(MacroEditSetting::TranscodeDcode, 12);
+                     },
+                     [] {
+                         return Sig() << g_shell.EditSetting(MacroEditSetting::TranscodeDcode) << SelectionSig();
+                     }});
+    cases.push_back({"COPY", nullptr, SetSelection, [] { return SelectionSig(true); }});
+    cases.push_back({"MOVE", nullptr,
+                     [] {
+                         SetSelection();
+                         g_shell.moveLayer = 2;
+                     },
+                     [] { return Sig() << g_shell.moveLayer << SelectionSig(); }});
+    for (const char* block : {"ERASE", "SEGMENTARCS", "EXPLODENCDATA", "COMBINEMILLPATHS", "DELETEBREAKTAB",
+                              "SELECTFILTER", "SELECTCRITERIA"})
+        cases.push_back({block, nullptr, SetSelection, [] { return SelectionSig(true); }});
+    // HILIDCODE takes its BY line and leaves the mode alone.
+    cases.push_back({"HILIDCODE", nullptr,
+                     [] {
+                         SetSelection();
+                         CurrentSelectFilter().mode = 1;
+                     },
+                     [] { return SelectionSig(false); }});
+    cases.push_back({"ADDBREAKTAB", [] { AddBreakTab(false); },
+                     [] { GetDesignEnv().CurrentMillTab = static_cast<std::int64_t>(StringId(kBreakTab)); },
+                     [] {
+                         const STRID tab = static_cast<STRID>(GetDesignEnv().CurrentMillTab);
+                         return Sig() << (tab ? StringPtr(tab) : "");
+                     }});
+    cases.push_back({"DRAWNPADS", nullptr,
+                     [] {
+                         SetSelection();
+                         tagDPC& s = GetDesignEnv().DrawToFlash;
+                         s.SpecifiedDcode = 20;
+                         s.Tolerance = 2541;
+                         s.Method = 1;
+                         s.ApertureShape = 2;
+                         s.NewPadSizeX = 25400;
+                         s.NewPadSizeY = 12700;
+                         s.ReplaceRotated = 1;
+                         s.UseNets = 0;
+                         s.IncludeIsolated = 1;
+                         s.CustomsOnly = 1;
+                     },
+                     [] {
+                         const tagDPC& s = GetDesignEnv().DrawToFlash;
+                         return Sig() << s.SpecifiedDcode << s.Tolerance << s.Method << s.ApertureShape
+                                      << s.NewPadSizeX << s.NewPadSizeY << s.ReplaceRotated << s.UseNets
+                                      << s.IncludeIsolated << s.CustomsOnly << SelectionSig();
+                     }});
+    cases.push_back({"AUTODRAWNPADS", nullptr,
+                     [] {
+                         tagAUTODPC& s = GetDesignEnv().AutoDrawToFlash;
+                         s.ControlLayer = 1;
+                         s.PasteExpansion = 2541;
+                         s.MaxSizeX = 63500;
+                         s.MaxSizeY = 50800;
+                         s.Tolerance = 1271;
+                         s.ReplaceRotated = true;
+                         s.Window = true;
+                         s.UseCustom = true;
+                     },
+                     [] {
+                         const tagAUTODPC& s = GetDesignEnv().AutoDrawToFlash;
+                         return Sig() << s.ControlLayer << s.PasteExpansion << s.MaxSizeX << s.MaxSizeY << s.Tolerance
+                                      << s.ReplaceRotated << s.Window << s.UseCustom << s.Layers;
+                     }});
+    const auto shapeSig = [] {
+        const CStencilConversionSettings& c = GetStencilConversionSettings();
+        const CStencilShape& s = c.shape;
+        Sig sig;
+        sig << (s.name ? StringPtr(s.name) : "") << s.kind;
+        for (int i = 0; i < kModifierCount; ++i)
+            sig << s.Mod(i).method << (s.Mod(i).method == kModPercent ? s.Mod(i).percent : 0.0)
+                << (s.Mod(i).method == kModPercent ? 0 : s.Mod(i).method == kModAbsolute ? s.Mod(i).absolute
+                                                                                         : s.Mod(i).amount);
+        return sig << s.GetInnerRadius() << s.justifyInward << s.useJustification << s.reverseDirection
+                   << s.windowPane << s.horizontalGaps << s.verticalGaps << s.areaCheck << s.areaUsePercentSizes
+                   << s.areaMinPercent << s.areaMaxPercent << c.filePath;
+    };
+    const auto setShape = [] {
+        CStencilConversionSettings& c = GetStencilConversionSettings();
+        CStencilShape& s = c.shape;
+        s.name = StringId("Home 80");
+        s.kind = kShapeHomePlate;
+        s.Mod(kModHeight).method = kModPercent;
+        s.Mod(kModHeight).percent = 80.5;
+        s.Mod(kModWidth).method = kModAmount;
+        s.Mod(kModWidth).amount = 25400;
+        s.Mod(kModCornerRadius).method = kModPercent;
+        s.Mod(kModCornerRadius).percent = 10;
+        s.justifyInward = true;
+        s.useJustification = true;
+        s.reverseDirection = true;
+        s.windowPane = true;
+        s.horizontalGaps = 2;
+        s.verticalGaps = 3;
+        s.areaCheck = true;
+        s.areaMinPercent = 50;
+        s.areaMaxPercent = 90;
+        c.filePath = "/cam/stencil.ini";
+    };
+    cases.push_back({"STENCILSHAPE", nullptr, setShape, shapeSig});
+    cases.push_back({"CONVERTSTENCILS", nullptr,
+                     [setShape] {
+                         setShape();
+                         SetSelection();
+                     },
+                     shapeSig});
+    cases.push_back({"PASTEMASK", nullptr,
+                     [] {
+                         CPasteMask& m = DefaultRecords().PasteMask;
+                         m.Top = false;
+                         m.MaximumErrors = 55;
+                         m.ThruDrillLayer = 4;
+                         m.Undersize = 5081;
+                         m.RoundCorners = true;
+                         m.Percent = false;
+                         m.AmountValue = 2540;
+                         m.AlignmentTolerance = 1270;
+                         m.DetectFinePitch = true;
+                         m.FinePitchEdgeToEdge = true;
+                         m.FinePitchSpacing = 25400;
+                         m.UndersizePerpindicular = 2540;
+                         m.UndersizeParallel = 1270;
+                         m.IgnoreSmallPads = true;
+                         m.IgnoreSize = 12700;
+                         m.IgnoreSelectGroup = true;
+                         m.ConvertDrawnMask = true;
+                         m.FixErrors = true;
+                     },
+                     [] {
+                         const CPasteMask& m = DefaultRecords().PasteMask;
+                         return Sig() << m.Top << m.Bottom << m.MaximumErrors << m.ThruDrillLayer << m.Undersize
+                                      << m.RoundCorners << m.Percent << m.PercentValue << m.AmountValue
+                                      << m.AlignmentTolerance << m.DetectFinePitch << m.FinePitchEdgeToEdge
+                                      << m.FinePitchSpacing << m.UndersizePerpindicular << m.UndersizeParallel
+                                      << m.IgnoreSmallPads << m.IgnoreSize << m.IgnoreSelectGroup
+                                      << m.ConvertDrawnMask << m.FixErrors;
+                     }});
+    AddRecordedTextCases(cases);
+    return cases;
+}
+
+// Blocks with recorder rows that are not replayed here, and why.
+const std::map<std::string, std::string> kNotReplayed = {
+    {"SETUPBREAKTABS", "writes a template for the user to fill in, not values"},
+    {"COMPOSITE2LAYER", "its lines fill the block's own record, which becomes the command's settings when GO "
+                        "converts"},
+};
+
+void PrintTo(const tagROUNDTRIPCASE& c, std::ostream* out) { *out << c.block; }
+
+int BlockId(const char* keyword)
+{
+    const int index = FindKeywordIndexByName(keyword, true);
+    return index >= 0 ? MacroKeywordAt(index).id : -1;
+}
+
+// The block's settings lines as the recorder writes them, without its GO lines (a replay only
+// sets, it does not run the command), closed by END.
+std::string RecordBlock(const char* keyword, int commandNumber, const char* line)
+{
+    MacroRecorderState().text = keyword;
+    if (line)
+        MacroRecorderState().text += std::string("\t") + line;
+    uint16_t flags = 0;
+    RecordCommandSettings(BlockId(keyword), commandNumber, false, flags, 1);
+    MacroRecorderState().text += "END\n";
+    return MacroRecorderState().text;
+}
+
+// The first keyword of each recorded line that has no body in the block yet; empty when all have.
+std::string LinesWithoutBody(const char* block, const std::string& text)
+{
+    const int id = BlockId(block);
+    const tagMACKEYWORD* opener = FindMacroKeyword(block, kContextMacro, 1);
+    if (!opener || !IsMacroKeywordBuilt(*opener))
+        return block;
+    std::string missing;
+    std::istringstream lines(text);
+    std::string line;
+    std::getline(lines, line);  // the block's own line
+    while (std::getline(lines, line)) {
+        std::string word;
+        std::istringstream(line) >> word;
+        for (char& c : word)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (word.empty() || word == "END")
+            continue;
+        const tagMACKEYWORD* k = FindMacroKeyword(word, id, 2);
+        if (!k || !HasMacroLineBody(id, *k))
+            missing += (missing.empty() ? "" : ", ") + word;
+    }
+    return missing;
+}
+
+class SettingsRoundTripTest : public MacroTest, public ::testing::WithParamInterface<tagROUNDTRIPCASE> {
+protected:
+    void SetUp() override
+    {
+        MacroTest::SetUp();
+        Begin();
+    }
+    void TearDown() override
+    {
+        SetMacroShell(nullptr);
+        MacroTest::TearDown();
+    }
+    void Begin()
+    {
+        g_shell.Reset();
+        SetMacroShell(&g_shell);
+        UseDesign();
+        CLayerTable& t = *GetLayerTable();
+        t.GetApertureList()->SetAperture(10, new CApRound(10000));
+        t.GetApertureList()->SetAperture(20, new CApRound(30000));
+        if (GetParam().prepare)
+            GetParam().prepare();
+    }
+};
+
+TEST_P(SettingsRoundTripTest, TheReplayedBlockSetsEverySettingBack)
+{
+    const tagROUNDTRIPCASE& c = GetParam();
+    const std::string defaults = c.settings();
+    c.set();
+    const std::string recorded = c.settings();
+    ASSERT_NE(recorded, defaults) << c.block << ": the case leaves the settings at their defaults";
+    SetMacroRecording(true);
+    if (c.select)
+        c.select();
+    const std::string text = RecordBlock(c.block, c.commandNumber, c.line);
+    SelectFormatRecord(nullptr);
+    SetMacroRecording(false);
+    EXPECT_EQ(text.find("(Unhandled"), std::string::npos) << text;
+
+    const std::string missing = LinesWithoutBody(c.block, text);
+    if (!missing.empty())
+        GTEST_SKIP() << c.block << ": the block's lines " << missing << " have no body yet; recorded:\n" << text;
+
+    Restart();
+    Begin();
+    ASSERT_EQ(c.settings(), defaults) << "the fresh session starts from the defaults";
+    Run(Wrap(text));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage() << "\n" << text;
+    EXPECT_EQ(c.settings(), recorded) << text;
+    // Recorded again, the settings give the same text.
+    SetMacroRecording(true);
+    if (c.select)
+        c.select();
+    EXPECT_EQ(RecordBlock(c.block, c.commandNumber, c.line), text);
+    SelectFormatRecord(nullptr);
+    SetMacroRecording(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, SettingsRoundTripTest, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<tagROUNDTRIPCASE>& info) {
+                             return std::string(info.param.block);
+                         });
+
+// Every block keyword whose settings the recorder writes (every line a row, none unhandled) has a
+// round-trip case, or a reason why it is not replayed.
+TEST(SettingsRoundTripWalk, EveryBlockWithRowsHasACase)
+{
+    std::set<std::string> cased;
+    for (const tagROUNDTRIPCASE& c : Cases())
+        cased.insert(c.block);
+    SetMacroRecording(true);
+    for (int i = 0; i < MacroKeywordCount(); ++i) {
+        const tagMACKEYWORD& k = MacroKeywordAt(i);
+        if (!IsBlockKeywordId(k.id) || *k.contexts != kContextMacro || BlockId(k.keyword) != k.id)
+            continue;
+        const std::string text = RecordBlock(k.keyword, -1);
+        const bool rows = text.find('\t') != std::string::npos;
+        if (!rows || text.find("(Unhandled") != std::string::npos)
+            continue;
+        EXPECT_TRUE(cased.count(k.keyword) || kNotReplayed.count(k.keyword))
+            << k.keyword << " writes settings rows but has no round-trip case:\n"
+            << text;
+    }
+    SetMacroRecording(false);
+    MacroRecorderState().text.clear();
+}
+
+}  // namespace
