@@ -159,3 +159,6 @@ int MacroSelectionOperation();
 // was given and none ever was, or the file could not be written (logged).
 bool PrepareMacroTextFile(std::string_view args, std::string_view& rest);
 void RegisterCopyMoveBodies();
+// The operation the MODE (also OPERATION) line of SELECTGROUP gave last; the recorder writes it
+// back when it records no select-group command.
+int MacroSelectGroupOperation();

@@ -268,7 +268,24 @@ constexpr int kSubSelSeqNo = 0x71F3;
 // The break-tab definition the tabs of ADDBREAKTAB take.
 constexpr int kSubBreakTabName = 0x6275;
 
-bool SelectionRow(uint16_t& flags, int id, int ownerId, int indent)
+// The select-group commands and the operation each records.
+constexpr int kCmdNewSelection = 1610;
+
+int SelectGroupCommandOperation(int commandNumber)
+{
+    switch (commandNumber) {
+    case 1620:
+        return 0;
+    case 1630:
+        return 2;
+    case 1600:
+        return 3;
+    default:
+        return 1;
+    }
+}
+
+bool SelectionRow(uint16_t& flags, int id, int ownerId, int commandNumber, int indent)
 {
     if (id != kSubSelOperation && (id < kSubSelBy || id > kSubSelSeqNo))
         return false;
@@ -341,10 +358,18 @@ bool SelectionRow(uint16_t& flags, int id, int ownerId, int indent)
             Line(indent, "ToLayer\t0");
         return true;
     case kSubSelOperation:
-        // SELECTGROUP's mode comes from the select-group command it records.
-        if (ownerId == kSelectGroupBlock)
-            return false;
-        Line(indent, "Mode\t\t" + std::to_string(MacroSelectionOperation()));
+        // SELECTGROUP's mode comes from the select-group command it records: a new selection
+        // clears the group first, then adds.
+        if (ownerId == kSelectGroupBlock && commandNumber >= 0) {
+            if (commandNumber == kCmdNewSelection) {
+                Line(indent, "Mode\t\t0");
+                Line(indent, "GO");
+            }
+            Line(indent, "Mode\t\t" + std::to_string(SelectGroupCommandOperation(commandNumber)));
+            return true;
+        }
+        Line(indent, "Mode\t\t" + std::to_string(ownerId == kSelectGroupBlock ? MacroSelectGroupOperation()
+                                                                            : MacroSelectionOperation()));
         return true;
     default:
         // ADDTYPES, REMOVETYPES, VERTEX, SEQNO.
@@ -1807,6 +1832,7 @@ bool EditBlockRow(uint16_t flags, int id, int indent)
     case 0x626C:
         Line(indent, "InPlace\t\t$$NO");
         return true;
+    case 0x6337:  // SELECTGROUP
     case 0x631D:  // CHANGETOOLS
     case 0x6365:  // TRANSCODE
     case 0x635F:  // COPY
@@ -1854,7 +1880,7 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
     if (FormatRow(id, indent) || AotRow(flags, id, indent) || SpreadRow(id, indent) || LayerRow(id, indent) ||
         TestPointRow(flags, id, indent) || Ipc356Row(id, indent) || HpglImportRow(flags, id, indent))
         return;
-    if (SelectionRow(flags, id, ownerId, indent))
+    if (SelectionRow(flags, id, ownerId, commandNumber, indent))
         return;
     if (id == kSubBreakTabName) {
         const CMillTab* tab = CurrentBreakTab();

@@ -467,6 +467,14 @@ std::vector<tagROUNDTRIPCASE> Cases()
     for (const char* block : {"ERASE", "SEGMENTARCS", "EXPLODENCDATA", "COMBINEMILLPATHS", "DELETEBREAKTAB",
                               "SELECTFILTER", "SELECTCRITERIA"})
         cases.push_back({block, nullptr, SetSelection, [] { return SelectionSig(true); }});
+    cases.push_back({"SELECTGROUP", nullptr,
+                     [] {
+                         CSelectFilter& f = GroupSelectFilter();
+                         f.SetKinds({ITEM_DRILL, ITEM_SLOT});
+                         f.mode = 2;  // window
+                         f.darkWanted = 0;
+                     },
+                     RecordedText("SELECTGROUP")});
     // HILIDCODE takes its BY line and leaves the mode alone.
     cases.push_back({"HILIDCODE", nullptr,
                      [] {
@@ -734,6 +742,175 @@ TEST(SettingsRoundTripWalk, EveryBlockWithRowsHasACase)
     }
     SetMacroRecording(false);
     MacroRecorderState().text.clear();
+}
+
+// The rows' own forms: the lines written only under a condition, on both sides of it, and the GO
+// lines the blocks end with.
+struct tagROWCASE {
+    const char* name;
+    const char* block;
+    std::function<void()> set;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+    int commandNumber = -1;
+};
+
+class SettingsRowsTest : public MacroTest {};
+
+TEST_F(SettingsRowsTest, ConditionalLinesAndGoLines)
+{
+    const auto window = std::string("\tGetWindow\t\"Enter Window Coordinates\", $lx, $ly, $ux, $uy\n"
+                                    "\tGO\t\t$lx, $ly, $ux, $uy\n");
+    const tagROWCASE cases[] = {
+        {"DRC without layers", "DRC", [] {}, {"\tMaxErrors\t100\n", "\tWindowMode\t$$NO\n\tMaxErrors", "\tGO\nEND\n"},
+         {"\tLayer", "DrillLayer", "UseToolSize"}},
+        {"DRC with layers", "DRC",
+         [] {
+             MacroDrcRecord().rules[0].layer = 0;
+             MacroDrcRecord().rules[1].layer = 2;
+             MacroDrcRecord().flags = CAnalysisSetup::kWindowMode;
+         },
+         {"\tLayer\t\t1, 3\n", "\tWindowMode\t$$YES\n", "\tGO\nEND\n"}, {"GetWindow"}},
+        {"PAD2PAD", "PAD2PAD", [] { SetDrcCheck(0x20, 2540); }, {"\tSpacing\t\t0.001\n", "\tMaxErrors\t100\n"},
+         {"Pad2Pad"}},
+        {"DAVAZI in window mode", "DAVAZI", [] { GetDesignEnv().Davazi.Window = 1; },
+         {"\tWindowMode\t$$YES\n", window, "\tFromLayer\t\"All\"\n"}, {"\tGO\nEND"}},
+        {"DAVAZI without", "DAVAZI", [] {}, {"\tWindowMode\t$$NO\n", "\tGO\nEND\n"}, {"GetWindow"}},
+        {"TEARDROPS appending", "TEARDROPS",
+         [] {
+             GetDesignEnv().Teardrop.ReportFile = "/r.txt";
+             GetDesignEnv().Teardrop.Append = 1;
+         },
+         {"\tRepFile\t\t\"/r.txt\", 1\n"}, {}},
+        {"isolated pad removal", "PADREMOVAL", [] {}, {"\tType\t\t\"Isolated\"\n"}, {"Stacked"}, 2570},
+        {"stacked pad removal", "PADREMOVAL", [] {}, {"\tType\t\t\"Stacked\"\n"}, {"Isolated"}, 2580},
+        {"PANELIZE without document", "PANELIZE", [] {}, {"\tVirtual\t\t0\n", "\tVentLayer\t1\n"}, {"Document"}},
+        {"COPY", "COPY", [] {}, {"\tInPlace\t\t$$NO\n"}, {"ToLayer"}},
+        {"new selection", "SELECTGROUP", [] {}, {"\tMode\t\t0\n\tGO\n\tMode\t\t1\n"}, {}, 1610},
+        {"clearing the group", "SELECTGROUP", [] {}, {"\tMode\t\t0\n"}, {"\tGO\n\tMode"}, 1620},
+        {"removing from the group", "SELECTGROUP", [] {}, {"\tMode\t\t2\n"}, {}, 1630},
+        {"inverting the group", "SELECTGROUP", [] {}, {"\tMode\t\t3\n"}, {}, 1600},
+        {"SELECTGROUP on its own", "SELECTGROUP", [] {}, {"\tMode\t\t1\n"}, {}},
+        {"MOVE", "MOVE", [] { g_shell.moveLayer = 2; }, {"\tInPlace\t\t$$NO\n", "\tToLayer\t3\n"}, {}},
+        {"DRAWNPADS", "DRAWNPADS", [] {}, {"\tApertureShape\t$$", "\tCustomsOnly\t$$"}, {"CreateDCodes"}},
+        {"AUTODRAWNPADS in window mode", "AUTODRAWNPADS", [] { GetDesignEnv().AutoDrawToFlash.Window = true; },
+         {"\tWindow\t\t$$YES\n", window}, {}},
+        {"ADDBREAKTAB without a definition", "ADDBREAKTAB", [] {},
+         {"\tName\t\t\"Tab Name\"\n", "\tGetWindow\t\"Enter Coordinates\", $lx, $ly\n\tGO\t\t$lx, $ly\n"}, {}},
+        {"ADDBREAKTAB of a fixed tab", "ADDBREAKTAB",
+         [] {
+             AddBreakTab(false);
+             GetDesignEnv().CurrentMillTab = static_cast<std::int64_t>(StringId(kBreakTab));
+         },
+         {"\tName\t\t\"Macro Tab\"\n", "\tGetWindow\t\"Enter Coordinates\", $lx, $ly\n"}, {"Start and End"}},
+        {"ADDBREAKTAB of a variable tab", "ADDBREAKTAB",
+         [] {
+             AddBreakTab(true);
+             GetDesignEnv().CurrentMillTab = static_cast<std::int64_t>(StringId(kBreakTab));
+         },
+         {"\tGetWindow\t\"Enter Start and End Coordinates\", $lx, $ly, $ux, $uy\n\tGO\t\t$lx, $ly, $ux, $uy\n"}, {}},
+        {"PASTEMASK with its switches off", "PASTEMASK",
+         [] {
+             DefaultRecords().PasteMask.RoundCorners = false;
+             DefaultRecords().PasteMask.DetectFinePitch = false;
+             DefaultRecords().PasteMask.IgnoreSmallPads = false;
+         },
+         {"\tRoundCorners\t\t$$NO\n\tAlignmentTolerance", "\tFinePitchPads\t\t$$NO\n\tIgnoreSmallPads\t\t$$NO\n"
+                                                        "\tIgnoreSelectGroup",
+          "\tGO\t\t\t\t$$PMGENERATE/$$PMOPTIMIZE\n"},
+         {"Percent", "AmountValue", "EdgeToEdge", "SmallPadThreshold"}},
+        {"PASTEMASK rounding by percent", "PASTEMASK",
+         [] {
+             DefaultRecords().PasteMask.RoundCorners = true;
+             DefaultRecords().PasteMask.IgnoreSmallPads = true;
+             DefaultRecords().PasteMask.IgnoreSize = 63500;
+         },
+         {"\tRoundCorners\t\t$$YES\n\tPercent\t\t\t$$YES\n\tPercentValue\t\t\t10\n",
+          "\tSmallPadThreshold\t\t0.025\n"},
+         {"AmountValue"}},
+        {"PASTEMASK rounding by amount", "PASTEMASK",
+         [] {
+             DefaultRecords().PasteMask.RoundCorners = true;
+             DefaultRecords().PasteMask.Percent = false;
+             DefaultRecords().PasteMask.DetectFinePitch = true;
+             DefaultRecords().PasteMask.FinePitchSpacing = 50800;
+         },
+         {"\tPercent\t\t\t$$NO\n\tAmountValue\t\t\t0.005\n",
+          "\tFinePitchPads\t\t$$YES\n\tEdgeToEdge\t\t\t$$NO\n\tSpacing\t\t\t0.02\n\tPerpendicular\t\t\t0.006\n"
+          "\tParallel\t\t\t0.003\n"},
+         {"PercentValue"}},
+        {"STENCILSHAPE sizes", "STENCILSHAPE",
+         [] {
+             CStencilShape& shape = GetStencilConversionSettings().shape;
+             shape.kind = kShapeFixedArray;
+             shape.Mod(kModHeight).method = kModPercent;
+             shape.Mod(kModHeight).percent = 80.5;
+             shape.Mod(kModWidth).method = kModAmount;
+             shape.Mod(kModWidth).amount = 25400;
+             shape.areaUsePercentSizes = false;
+             shape.areaMin = 2540;
+         },
+         {"\tType\t\t\t$$SSFIXEDARRAY\n", "\tHeight\t\t\t80.500, $$YES\n", "\tWidth\t\t\t0.01, $$NO\n",
+          "\tMinimumArea\t\t0.001, $$NO\n", "\tJustification\t\t$$SJOUTWARD\n"},
+         {"ByPercent", "WindowPaneByPercent", "AreaByPercent"}},
+        {"STENCILSHAPE of a bullet", "STENCILSHAPE", [] { GetStencilConversionSettings().shape.kind = kShapeBullet; },
+         {"\tType\t\t\t$$SSBULLET\n", "\tMinimumArea\t\t40, $$YES\n"}, {}},
+        {"CONVERTSTENCILS", "CONVERTSTENCILS", [] {},
+         {"\tFileName\t\t\"\"\n", "\tGetWindow\t\t\"Enter Window Coordinates\", $lx, $ly, $ux, $uy\n"
+                                     "\tGO\t\t\t$lx, $ly, $ux, $uy\nEND\n"},
+         {}},
+        {"FIXSS", "FIXSS", [] { GetDesignEnv().SilkscreenFix.Window = 1; },
+         {"\tWindowMode\t$$YES\n", "\tGO\nEND\n"}, {}},
+    };
+    for (const tagROWCASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        g_shell.Reset();
+        SetMacroShell(&g_shell);
+        UseDesign();
+        c.set();
+        SetMacroRecording(true);
+        MacroRecorderState().text = c.block;
+        uint16_t flags = 0;
+        RecordCommandSettings(BlockId(c.block), c.commandNumber, true, flags, 1);
+        const std::string text = MacroRecorderState().text;
+        SetMacroRecording(false);
+        SetMacroShell(nullptr);
+        EXPECT_EQ(text.find("(Unhandled"), std::string::npos) << text;
+        for (const std::string& line : c.present)
+            EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+        for (const std::string& line : c.absent)
+            EXPECT_EQ(text.find(line), std::string::npos) << line << " in\n" << text;
+    }
+}
+
+// The template the break-tab setup writes, line for line.
+TEST_F(SettingsRowsTest, BreakTabSetupWritesItsTemplate)
+{
+    SetMacroRecording(true);
+    MacroRecorderState().text = "SETUPBREAKTABS";
+    uint16_t flags = 0;
+    RecordCommandSettings(BlockId("SETUPBREAKTABS"), -1, true, flags, 1);
+    SetMacroRecording(false);
+    const std::string types = "\"" + CMillTab::KindName(0) + "\", \"" + CMillTab::KindName(1) + "\", \"" +
+                              CMillTab::KindName(2) + "\", \"" + CMillTab::KindName(3) + "\", or \"" +
+                              CMillTab::KindName(4) + "\"";
+    EXPECT_EQ("SETUPBREAKTABS\n"
+              "\tName\t\t\"Tab Name\"\n"
+              "\tType\t\t" + types + "\n"
+              "\tSide\t\t\"" + CMillTab::SideName(0) + "\" or \"" + CMillTab::SideName(1) + "\"\n"
+              "\tSize\t\t<Size>\n"
+              "\tSizeFixed\t$$YES or $$NO\n"
+              "\tSizeVariable\t$$YES or $$NO\n"
+              "\tPerfSize\t<Perforation Size>\t\t(For stitched types only)\n"
+              "\tPerfCount\t<Perforation Count>\t\t(For stitched types only)\n"
+              "\tPerfSpace\t<Perforation Spacing>\t\t(For stitched types only)\n"
+              "\tBorderOffset\t<Border Offset>\t\t(For stitched types only)\n"
+              "\tLegLength\t<Entry/Exit Leg Length>\t(For crown break types only)\n"
+              "\tLegAngle\t<Entry/Exit Leg Angle>\t(For crown break types only)\n"
+              "\tGO\n"
+              "END\n",
+              MacroRecorderState().text);
 }
 
 }  // namespace
