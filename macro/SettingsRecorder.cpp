@@ -1818,8 +1818,10 @@ bool PasteMaskRow(int id, int indent)
     }
 }
 
-// The edit blocks' own rows: CHANGETOOLS' tool, TRANSCODE's D-code, COPY's and MOVE's InPlace
-// and the GO lines of the blocks that select; false for another id.
+// The edit blocks' own rows: CHANGETOOLS' tool, TRANSCODE's D-code, COPY's and MOVE's InPlace,
+// ROTATE, DCODESCALE, POLARITY, MIRROR, JOIN, the array's, the IPC-D-356 test points' probe
+// switches, UNSEGMENTARCS and SCALELAYERS, and the GO lines of the blocks that select; false for
+// another id.
 bool EditBlockRow(uint16_t flags, int id, int indent)
 {
     switch (id) {
@@ -1832,6 +1834,110 @@ bool EditBlockRow(uint16_t flags, int id, int indent)
     case 0x626C:
         Line(indent, "InPlace\t\t$$NO");
         return true;
+    case 0x625A:
+        Line(indent, "Degrees\t\t" + RealText(GetDesignEnv().Rotate.Degrees));
+        return true;
+    case 0x625B:
+        Line(indent, "Centered\t" + YesNo(GetDesignEnv().Rotate.Pivot == 0));
+        return true;
+    case 0x625C:
+        Line(indent, "Fixed\t\t" + YesNo(GetDesignEnv().DcodeScale.Fixed != 0));
+        return true;
+    case 0x625D:
+        Line(indent, "Scale\t\t" + Inches(GetDesignEnv().DcodeScale.ScaleX) + ", " +
+                         Inches(GetDesignEnv().DcodeScale.ScaleY));
+        return true;
+    case 0x626E:
+        Line(indent, std::string("SetTo\t\t\"") +
+                         (MacroShell().EditSetting(MacroEditSetting::PolarityClear) ? "Clear" : "Dark") + "\"");
+        return true;
+    case 0x625E:
+        Line(indent, std::string("Direction\t\"") + (MirrorSettings().Direction == 1 ? "H" : "V") + "\"");
+        return true;
+    case 0x625F:
+        Line(indent, "Centered\t" + YesNo(MirrorSettings().Pivot == 0));
+        return true;
+    case 0x6240: {
+        // The macro numbers the modes 0 normal, 1 chamfer, 2 fillet.
+        const int mode = MacroShell().EditSetting(MacroEditSetting::JoinMode);
+        Line(indent, "Mode\t\t" + (mode >= 0 && mode <= 2 ? std::to_string(mode) : std::string("(not set)")));
+        return true;
+    }
+    case 0x6241:
+        Line(indent, "TrimSecond\t" + YesNo(MacroShell().EditSetting(MacroEditSetting::JoinTrimSecond) != 0));
+        return true;
+    case 0x6242:
+        Line(indent, "Size\t\t" + Inches(MacroShell().EditSetting(MacroEditSetting::JoinSize)));
+        return true;
+    case 0x62EA:
+        Line(indent, "Spacing\t\t" + Inches(GetDesignEnv().ArraySpacing[0]) + ", " +
+                         Inches(GetDesignEnv().ArraySpacing[1]));
+        return true;
+    case 0x62EB: {
+        // The flashes' D-code, when the design defines it (the line takes no other).
+        const CLayerTable* design = GetLayerTable();
+        const CApertureList* apertures = design ? design->GetApertureList() : nullptr;
+        const int d = GetDesignEnv().CurrentDcode;
+        const CAperture* a = apertures ? apertures->GetAperture(d) : nullptr;
+        if (a && a->GetShapeType() != ApShapeUndef)
+            Line(indent, "DCode\t\t" + std::to_string(d));
+        return true;
+    }
+    case 0x6380:
+    case 0x6381:
+    case 0x6382:
+    case 0x6383: {
+        // EXPORTIPCD356TESTPOINTS' probe switches.
+        const tagIPCEXPORTSETTINGS& r = GetCurrentExportSettings().Ipc;
+        static constexpr const char* kNames[] = {"ProbePoints\t", "ProbeTopLyr\t", "ProbeBotLyr\t",
+                                                 "ProbePointsOnly\t"};
+        const int values[] = {r.IncludeProbePoints, r.TopLayerProbePoints, r.BottomLayerProbePoints,
+                              r.ProbePointsOnly};
+        Line(indent, kNames[id - 0x6380] + YesNo(values[id - 0x6380] != 0));
+        return true;
+    }
+    case 0x61AC:
+        Line(indent, "RepFile\t\t" + Quoted(GetDesignEnv().UnsegmentArcs.ReportFile));
+        return true;
+    case 0x61AD:
+        Line(indent, "Layer\t\t" + LayerNumber(GetDesignEnv().UnsegmentArcs.Layer));
+        return true;
+    case 0x61AE:
+        Line(indent, "MinSegs\t\t" + std::to_string(GetDesignEnv().UnsegmentArcs.MinimumSegments));
+        return true;
+    case 0x61AF:
+        Line(indent, "ShortSeg\t" + RealText(GetDesignEnv().UnsegmentArcs.ShortSegmentLength));
+        return true;
+    case 0x61B0:
+        Line(indent, "LongSeg\t\t" + RealText(GetDesignEnv().UnsegmentArcs.MaximumLength));
+        return true;
+    case 0x61B1:
+        Line(indent, "AngTolerance\t" + RealText(GetDesignEnv().UnsegmentArcs.AngleTolerance));
+        return true;
+    case 0x61B2:
+        Line(indent, "LenTolerance\t" + RealText(GetDesignEnv().UnsegmentArcs.LengthTolerance));
+        return true;
+    case 0x61B3:
+        Line(indent, "AttachShortSegs\t" + YesNo(GetDesignEnv().UnsegmentArcs.AttachShortSegments != 0));
+        return true;
+    case 0x6243:
+        Line(indent, "Scale\t\t" + RealText(GetDesignEnv().Scale.ScaleX) + ", " + RealText(GetDesignEnv().Scale.ScaleY));
+        return true;
+    case 0x6244:
+        Line(indent, "Offsets\t\t" + Inches(GetDesignEnv().Scale.OffsetX) + ", " + Inches(GetDesignEnv().Scale.OffsetY));
+        return true;
+    case 0x6245:
+        Line(indent, "Layer\t\t" + LayerNumber(GetDesignEnv().Scale.Layer));
+        return true;
+    case 0x62A6:  // EXPORTIPCD356TESTPOINTS
+    case 0x635C:  // UNSEGMENTARCS
+    case 0x6368:  // SCALELAYERS
+    case 0x6363:  // ROTATE
+    case 0x6366:  // DCODESCALE
+    case 0x6367:  // POLARITY
+    case 0x6364:  // MIRROR
+    case 0x62E0:  // JOIN
+    case 0x62E6:  // ADDARRAY, VENT
     case 0x6337:  // SELECTGROUP
     case 0x631D:  // CHANGETOOLS
     case 0x6365:  // TRANSCODE

@@ -467,6 +467,99 @@ std::vector<tagROUNDTRIPCASE> Cases()
     for (const char* block : {"ERASE", "SEGMENTARCS", "EXPLODENCDATA", "COMBINEMILLPATHS", "DELETEBREAKTAB",
                               "SELECTFILTER", "SELECTCRITERIA"})
         cases.push_back({block, nullptr, SetSelection, [] { return SelectionSig(true); }});
+    cases.push_back({"ROTATE", nullptr,
+                     [] {
+                         SetSelection();
+                         GetDesignEnv().Rotate.Degrees = 37.5;
+                         GetDesignEnv().Rotate.Pivot = 1;
+                     },
+                     [] {
+                         return Sig() << GetDesignEnv().Rotate.Degrees << GetDesignEnv().Rotate.Pivot << SelectionSig();
+                     }});
+    cases.push_back({"DCODESCALE", nullptr,
+                     [] {
+                         SetSelection();
+                         GetDesignEnv().DcodeScale.Fixed = 1;
+                         GetDesignEnv().DcodeScale.ScaleX = 50801;
+                         GetDesignEnv().DcodeScale.ScaleY = 76200;
+                     },
+                     [] {
+                         const tagDSCALE& d = GetDesignEnv().DcodeScale;
+                         return Sig() << d.Fixed << d.ScaleX << d.ScaleY << SelectionSig();
+                     }});
+    cases.push_back({"POLARITY", nullptr,
+                     [] {
+                         SetSelection();
+                         g_shell.SetEditSetting(MacroEditSetting::PolarityClear, 1);
+                     },
+                     [] { return Sig() << g_shell.EditSetting(MacroEditSetting::PolarityClear) << SelectionSig(); }});
+    cases.push_back({"MIRROR", nullptr,
+                     [] {
+                         SetSelection();
+                         MirrorSettings().Direction = 2;
+                         MirrorSettings().Pivot = 1;
+                     },
+                     [] { return Sig() << MirrorSettings().Direction << MirrorSettings().Pivot << SelectionSig(); }});
+    cases.push_back({"JOIN", nullptr,
+                     [] {
+                         g_shell.SetEditSetting(MacroEditSetting::JoinMode, 2);
+                         g_shell.SetEditSetting(MacroEditSetting::JoinTrimSecond, 1);
+                         g_shell.SetEditSetting(MacroEditSetting::JoinSize, 2541);
+                     },
+                     [] {
+                         return Sig() << g_shell.EditSetting(MacroEditSetting::JoinMode)
+                                      << g_shell.EditSetting(MacroEditSetting::JoinTrimSecond)
+                                      << g_shell.EditSetting(MacroEditSetting::JoinSize);
+                     }});
+    for (const char* block : {"ADDARRAY", "VENT"})
+        cases.push_back({block, nullptr,
+                         [] {
+                             GetDesignEnv().ArraySpacing[0] = 25401;
+                             GetDesignEnv().ArraySpacing[1] = 50800;
+                             GetDesignEnv().CurrentDcode = 20;
+                         },
+                         [] {
+                             const tagDESIGNENV& e = GetDesignEnv();
+                             return Sig() << e.ArraySpacing[0] << e.ArraySpacing[1] << e.CurrentDcode;
+                         }});
+    cases.push_back({"EXPORTIPCD356TESTPOINTS", nullptr,
+                     [] {
+                         GetCurrentExportSettings().OutFile = "/cam/tp.ipc";
+                         GetCurrentExportSettings().Ipc.IncludeProbePoints = 1;
+                         GetCurrentExportSettings().Ipc.BottomLayerProbePoints = 1;
+                     },
+                     RecordedText("EXPORTIPCD356TESTPOINTS")});
+    cases.push_back({"UNSEGMENTARCS", nullptr,
+                     [] {
+                         tagUNSEGMENT_ARCS& u = GetDesignEnv().UnsegmentArcs;
+                         u.ReportFile = "/cam/arcs.txt";
+                         u.Layer = 2;
+                         u.MinimumSegments = 6;
+                         u.ShortSegmentLength = 0.002;
+                         u.MaximumLength = 0.05;
+                         u.LengthTolerance = 0.0025;
+                         u.AngleTolerance = 7.5;
+                         u.AttachShortSegments = 0;
+                     },
+                     [] {
+                         const tagUNSEGMENT_ARCS& u = GetDesignEnv().UnsegmentArcs;
+                         return Sig() << u.ReportFile << u.Layer << u.MinimumSegments << u.ShortSegmentLength
+                                      << u.MaximumLength << u.LengthTolerance << u.AngleTolerance
+                                      << u.AttachShortSegments;
+                     }});
+    cases.push_back({"SCALELAYERS", nullptr,
+                     [] {
+                         tagSCALE& c = GetDesignEnv().Scale;
+                         c.ScaleX = 1.25;
+                         c.ScaleY = 0.5;
+                         c.OffsetX = 25401;
+                         c.OffsetY = -12700;
+                         c.Layer = 1;
+                     },
+                     [] {
+                         const tagSCALE& c = GetDesignEnv().Scale;
+                         return Sig() << c.ScaleX << c.ScaleY << c.OffsetX << c.OffsetY << c.Layer;
+                     }});
     cases.push_back({"SELECTGROUP", nullptr,
                      [] {
                          CSelectFilter& f = GroupSelectFilter();
