@@ -266,6 +266,13 @@ public:
     virtual int ChangeToolsTool();
     // An edit command's setting as SetEditSetting numbers it (0 without a shell; the D-code 10).
     virtual int EditSetting(MacroEditSetting setting);
+    // The clip settings CLIP's lines set: outside kept, the shape's number (0-3) and the diameter
+    // (database units); without a shell the block's defaults.
+    virtual bool ClipOutside();
+    virtual int ClipShape();
+    virtual int ClipDiameter();
+    // DESTLAYERS' layers (0-based), in order; none without a shell.
+    virtual std::vector<int> DestinationLayers();
 };
 
 void SetMacroShell(IMacroShell* shell);

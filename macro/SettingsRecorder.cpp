@@ -1929,6 +1929,22 @@ bool EditBlockRow(uint16_t flags, int id, int indent)
     case 0x6245:
         Line(indent, "Layer\t\t" + LayerNumber(GetDesignEnv().Scale.Layer));
         return true;
+    case 0x623D:
+        Line(indent, "Outside\t\t" + YesNo(MacroShell().ClipOutside()));
+        return true;
+    case 0x623E:
+        Line(indent, "Type\t\t\"" + std::to_string(MacroShell().ClipShape()) + "\"");
+        return true;
+    case 0x623F:
+        // The diameter belongs to the size-and-centre shape only.
+        if (MacroShell().ClipShape() == 3)
+            Line(indent, "Diameter\t" + Inches(MacroShell().ClipDiameter()));
+        return true;
+    case 0x6276:
+        for (const int layer : MacroShell().DestinationLayers())
+            Line(indent, "Layer\t\t" + LayerNumber(layer));
+        return true;
+    case 0x6361:  // CLIP
     case 0x62A6:  // EXPORTIPCD356TESTPOINTS
     case 0x635C:  // UNSEGMENTARCS
     case 0x6368:  // SCALELAYERS

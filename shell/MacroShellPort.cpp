@@ -942,3 +942,8 @@ int CProgramMacroShell::EditSetting(MacroEditSetting setting)
     }
     return 0;
 }
+
+bool CProgramMacroShell::ClipOutside() { return !GetClipInside(); }
+int CProgramMacroShell::ClipShape() { return GetClipMode(); }
+int CProgramMacroShell::ClipDiameter() { return GetClipSize(); }
+std::vector<int> CProgramMacroShell::DestinationLayers() { return GetDestinationLayers(); }

@@ -106,6 +106,10 @@ public:
     // ---- Settings recorder
     int ChangeToolsTool() override;
     int EditSetting(MacroEditSetting setting) override;
+    bool ClipOutside() override;
+    int ClipShape() override;
+    int ClipDiameter() override;
+    std::vector<int> DestinationLayers() override;
 
 private:
     std::optional<std::vector<TPt<int>>> PickOnDrawing(const std::string& prompt, size_t wanted, bool& picked);

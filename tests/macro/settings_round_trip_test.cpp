@@ -48,6 +48,26 @@ public:
         const auto it = edit.find(static_cast<int>(s));
         return it == edit.end() ? IMacroShell::EditSetting(s) : it->second;
     }
+    void ResetClipSettings() override
+    {
+        clipOutside = false;
+        clipShape = 0;
+    }
+    bool SetClipShape(const std::string& text) override
+    {
+        if (text.size() != 1 || text[0] < '0' || text[0] > '3')
+            return false;
+        clipShape = text[0] - '0';
+        return true;
+    }
+    void SetClipOutside(bool outside) override { clipOutside = outside; }
+    void SetClipDiameter(int d) override { clipDiameter = d; }
+    bool ClipOutside() override { return clipOutside; }
+    int ClipShape() override { return clipShape; }
+    int ClipDiameter() override { return clipDiameter; }
+    void ClearDestinationLayers() override { destinations.clear(); }
+    void AddDestinationLayer(int layer) override { destinations.push_back(layer); }
+    std::vector<int> DestinationLayers() override { return destinations; }
     void SetMoveDestination(int layer) override { moveLayer = layer; }
     int MoveDestinationLayer() override { return moveLayer; }
     void Reset() { *this = CRecorderShell(); }
@@ -55,6 +75,10 @@ public:
     int tool = 1;
     std::map<int, int> edit;
     int moveLayer = -1;
+    bool clipOutside = false;
+    int clipShape = 0;
+    int clipDiameter = 508000;
+    std::vector<int> destinations;
 };
 
 CRecorderShell g_shell;
@@ -560,6 +584,19 @@ std::vector<tagROUNDTRIPCASE> Cases()
                          const tagSCALE& c = GetDesignEnv().Scale;
                          return Sig() << c.ScaleX << c.ScaleY << c.OffsetX << c.OffsetY << c.Layer;
                      }});
+    cases.push_back({"CLIP", nullptr,
+                     [] {
+                         SetSelection();
+                         g_shell.clipOutside = true;
+                         g_shell.clipShape = 3;
+                         g_shell.clipDiameter = 25402;
+                     },
+                     [] {
+                         return Sig() << g_shell.clipOutside << g_shell.clipShape << g_shell.clipDiameter
+                                      << SelectionSig();
+                     }});
+    cases.push_back({"DESTLAYERS", nullptr, [] { g_shell.destinations = {2, 0, 4}; },
+                     [] { return Sig() << g_shell.destinations; }});
     cases.push_back({"SELECTGROUP", nullptr,
                      [] {
                          CSelectFilter& f = GroupSelectFilter();
@@ -879,6 +916,10 @@ TEST_F(SettingsRowsTest, ConditionalLinesAndGoLines)
         {"stacked pad removal", "PADREMOVAL", [] {}, {"\tType\t\t\"Stacked\"\n"}, {"Isolated"}, 2580},
         {"PANELIZE without document", "PANELIZE", [] {}, {"\tVirtual\t\t0\n", "\tVentLayer\t1\n"}, {"Document"}},
         {"COPY", "COPY", [] {}, {"\tInPlace\t\t$$NO\n"}, {"ToLayer"}},
+        {"CLIP of a rectangle", "CLIP", [] {}, {"\tOutside\t\t$$NO\n", "\tType\t\t\"0\"\n"}, {"Diameter"}},
+        {"CLIP of a size and centre", "CLIP", [] { g_shell.clipShape = 3; }, {"\tType\t\t\"3\"\n\tDiameter\t0.2\n"},
+         {}},
+        {"DESTLAYERS of none", "DESTLAYERS", [] {}, {}, {"Layer"}},
         {"new selection", "SELECTGROUP", [] {}, {"\tMode\t\t0\n\tGO\n\tMode\t\t1\n"}, {}, 1610},
         {"clearing the group", "SELECTGROUP", [] {}, {"\tMode\t\t0\n"}, {"\tGO\n\tMode"}, 1620},
         {"removing from the group", "SELECTGROUP", [] {}, {"\tMode\t\t2\n"}, {}, 1630},
