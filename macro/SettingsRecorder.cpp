@@ -1818,6 +1818,26 @@ bool PasteMaskRow(int id, int indent)
     }
 }
 
+// The EXTENSIONS rows: the default file extensions, each list as one text; false for another id.
+bool ExtensionsRow(int id, int indent)
+{
+    static constexpr struct {
+        int id;
+        int list;
+        const char* name;
+    } kRows[] = {{0x6169, kExtDesign, "Designs\t\t"},  {0x616A, kExtGerber, "Gerber\t\t"},
+                 {0x616B, kExtApertureList, "ApLists\t\t"}, {0x71D6, kExtDrill, "Drill\t\t"},
+                 {0x71D7, kExtMill, "Mill\t\t"},         {0x616C, kExtHpgl, "HPGL\t\t"},
+                 {0x616D, kExtPostScript, "PostScript\t"}, {0x616E, kExtTool, "Tool\t\t"},
+                 {0x616F, kExtLaserJet, "LaserJet\t"},     {0x6170, kExtIpc2581, "IPC2581\t\t"}};
+    for (const auto& row : kRows)
+        if (row.id == id) {
+            Line(indent, row.name + Quoted(GetDesignEnv().Extensions.Lists[static_cast<std::size_t>(row.list)]));
+            return true;
+        }
+    return false;
+}
+
 // The edit blocks' own rows: CHANGETOOLS' tool, TRANSCODE's D-code, COPY's and MOVE's InPlace,
 // ROTATE, DCODESCALE, POLARITY, MIRROR, JOIN, the array's, the IPC-D-356 test points' probe
 // switches, UNSEGMENTARCS and SCALELAYERS, and the GO lines of the blocks that select; false for
@@ -1944,6 +1964,17 @@ bool EditBlockRow(uint16_t flags, int id, int indent)
         for (const int layer : MacroShell().DestinationLayers())
             Line(indent, "Layer\t\t" + LayerNumber(layer));
         return true;
+    case 0x6251:
+    case 0x6252: {
+        const tagNLCSETTINGS& n = CommandSettingsRecords().NetlistCompare;
+        Line(indent, std::string(id == 0x6251 ? "TopTestPointLyr\t" : "BotTestPointLyr\t") +
+                         LayerNumber(id == 0x6251 ? n.TopLayer : n.BottomLayer));
+        return true;
+    }
+    case 0x6253:
+        Line(indent, "Use099Records\t" + YesNo(CommandSettingsRecords().NetlistCompare.Use099));
+        return true;
+    case 0x6324:  // TESTPOINTSFROMEXTNET
     case 0x6361:  // CLIP
     case 0x62A6:  // EXPORTIPCD356TESTPOINTS
     case 0x635C:  // UNSEGMENTARCS
@@ -1993,7 +2024,7 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
     if (DrcRow(flags, id, ownerId, indent) || DavaziRow(flags, id, indent) || TeardropRow(flags, id, indent) ||
         PadRemovalRow(flags, id, commandNumber, indent) || PanelizeRow(flags, id, indent) ||
         BreakTabSetupRow(id, indent) || FixSsRow(flags, id, indent) || StencilShapeRow(flags, id, indent) ||
-        PasteMaskRow(id, indent) || EditBlockRow(flags, id, indent))
+        PasteMaskRow(id, indent) || ExtensionsRow(id, indent) || EditBlockRow(flags, id, indent))
         return;
     if (id == 0x636F) {
         AddBreakTabGoRow(indent);

@@ -597,6 +597,22 @@ std::vector<tagROUNDTRIPCASE> Cases()
                      }});
     cases.push_back({"DESTLAYERS", nullptr, [] { g_shell.destinations = {2, 0, 4}; },
                      [] { return Sig() << g_shell.destinations; }});
+    cases.push_back({"EXTENSIONS", nullptr,
+                     [] {
+                         GetDesignEnv().Extensions.Set(kExtGerber, "gbx;gbr");
+                         GetDesignEnv().Extensions.Set(kExtIpc2581, "cvg");
+                     },
+                     RecordedText("EXTENSIONS")});
+    cases.push_back({"TESTPOINTSFROMEXTNET", nullptr,
+                     [] {
+                         CommandSettingsRecords().NetlistCompare.TopLayer = 0;
+                         CommandSettingsRecords().NetlistCompare.BottomLayer = 3;
+                         CommandSettingsRecords().NetlistCompare.Use099 = false;
+                     },
+                     [] {
+                         const tagNLCSETTINGS& n = CommandSettingsRecords().NetlistCompare;
+                         return Sig() << n.TopLayer << n.BottomLayer << n.Use099;
+                     }});
     cases.push_back({"SELECTGROUP", nullptr,
                      [] {
                          CSelectFilter& f = GroupSelectFilter();
