@@ -1838,6 +1838,48 @@ bool ExtensionsRow(int id, int indent)
     return false;
 }
 
+// The TEXT rows from the design's text settings; the text itself (ADDTEXT, GO, FILE) is not
+// recorded here, nor the saving of the settings. False for another id.
+bool TextRow(int id, int indent)
+{
+    const tagTEXT& t = GetDesignEnv().Text;
+    switch (id) {
+    case 0x6183:
+        Line(indent, "Height\t\t" + Inches(t.Height));
+        return true;
+    case 0x6184:
+        Line(indent, "Width\t\t" + Inches(t.Width));
+        return true;
+    case 0x71D9:
+        Line(indent, "Rotate\t\t" + std::to_string(t.Rotate));
+        return true;
+    case 0x6185:
+        Line(indent, "Slant\t\t" + std::to_string(t.Slant));
+        return true;
+    case 0x71DA:
+        Line(indent, "Mirror\t\t" + YesNo(t.Mirror != 0));
+        return true;
+    case 0x6187: {
+        const char* font = t.FontName ? StringPtr(t.FontName) : nullptr;
+        Line(indent, "Font\t\t" + Quoted(font ? font : ""));
+        return true;
+    }
+    case 0x6188:
+        Line(indent, "LineSpace\t" + RealText(t.LSpace));
+        return true;
+    case 0x6189:
+        Line(indent, "CharSpace\t" + RealText(t.CSpace));
+        return true;
+    case 0x6186:
+    case 0x62DC:
+    case 0x62DD:
+    case 0x62DE:
+        return true;  // not recorded
+    default:
+        return false;
+    }
+}
+
 // The edit blocks' own rows: CHANGETOOLS' tool, TRANSCODE's D-code, COPY's and MOVE's InPlace,
 // ROTATE, DCODESCALE, POLARITY, MIRROR, JOIN, the array's, the IPC-D-356 test points' probe
 // switches, UNSEGMENTARCS and SCALELAYERS, and the GO lines of the blocks that select; false for
@@ -2024,7 +2066,8 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
     if (DrcRow(flags, id, ownerId, indent) || DavaziRow(flags, id, indent) || TeardropRow(flags, id, indent) ||
         PadRemovalRow(flags, id, commandNumber, indent) || PanelizeRow(flags, id, indent) ||
         BreakTabSetupRow(id, indent) || FixSsRow(flags, id, indent) || StencilShapeRow(flags, id, indent) ||
-        PasteMaskRow(id, indent) || ExtensionsRow(id, indent) || EditBlockRow(flags, id, indent))
+        PasteMaskRow(id, indent) || ExtensionsRow(id, indent) || TextRow(id, indent) ||
+        EditBlockRow(flags, id, indent))
         return;
     if (id == 0x636F) {
         AddBreakTabGoRow(indent);

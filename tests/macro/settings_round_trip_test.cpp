@@ -613,6 +613,23 @@ std::vector<tagROUNDTRIPCASE> Cases()
                          const tagNLCSETTINGS& n = CommandSettingsRecords().NetlistCompare;
                          return Sig() << n.TopLayer << n.BottomLayer << n.Use099;
                      }});
+    cases.push_back({"TEXT", nullptr,
+                     [] {
+                         tagTEXT& t = GetDesignEnv().Text;
+                         t.Height = 25401;
+                         t.Width = 12700;
+                         t.Rotate = 90;
+                         t.Slant = 15;
+                         t.Mirror = 1;
+                         t.FontName = StringId("Stroke");
+                         t.LSpace = 1.5;
+                         t.CSpace = 0.75;
+                     },
+                     [] {
+                         const tagTEXT& t = GetDesignEnv().Text;
+                         return Sig() << t.Height << t.Width << t.Rotate << t.Slant << t.Mirror
+                                      << (t.FontName ? StringPtr(t.FontName) : "") << t.LSpace << t.CSpace;
+                     }});
     cases.push_back({"SELECTGROUP", nullptr,
                      [] {
                          CSelectFilter& f = GroupSelectFilter();
