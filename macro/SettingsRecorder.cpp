@@ -2016,6 +2016,38 @@ bool EditBlockRow(uint16_t flags, int id, int indent)
     case 0x6253:
         Line(indent, "Use099Records\t" + YesNo(CommandSettingsRecords().NetlistCompare.Use099));
         return true;
+    case 0x6238:
+    case 0x621A:
+        // The aperture and NC tool reports share one record.
+        Line(indent, "RepFile\t\t" + Quoted(GetDesignEnv().ApReport.ReportFile));
+        return true;
+    case 0x6239:
+    case 0x6219:
+        Line(indent, "Layer\t\t" + LayerNumber(GetDesignEnv().ApReport.Layer));
+        return true;
+    case 0x621B:
+        Line(indent, "Table\t\t" + Quoted(GetDesignEnv().ApReport.Table));
+        return true;
+    case 0x6237:
+    case 0x6218:
+        return true;  // not recorded
+    case 0x61F3:
+        Line(indent, "StartLevel\t" + RealText(GetDesignEnv().NcInfo.Anneal.StartLevel));
+        return true;
+    case 0x61F4:
+        Line(indent, "ChangeRate\t" + RealText(GetDesignEnv().NcInfo.Anneal.ChangeRate));
+        return true;
+    case 0x61F5:
+        Line(indent, "LevelDuration\t" + std::to_string(GetDesignEnv().NcInfo.Anneal.LevelDuration));
+        return true;
+    case 0x61F6:
+        Line(indent, "XCompensation\t" + RealText(GetDesignEnv().NcInfo.Anneal.XCompensation));
+        return true;
+    case 0x61F7:
+        Line(indent, "YCompensation\t" + RealText(GetDesignEnv().NcInfo.Anneal.YCompensation));
+        return true;
+    case 0x6341:  // APREPORT
+    case 0x6342:  // NCREPORT, DRILLREPORT, MILLREPORT
     case 0x6324:  // TESTPOINTSFROMEXTNET
     case 0x6361:  // CLIP
     case 0x62A6:  // EXPORTIPCD356TESTPOINTS

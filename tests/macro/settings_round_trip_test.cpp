@@ -630,6 +630,38 @@ std::vector<tagROUNDTRIPCASE> Cases()
                          return Sig() << t.Height << t.Width << t.Rotate << t.Slant << t.Mirror
                                       << (t.FontName ? StringPtr(t.FontName) : "") << t.LSpace << t.CSpace;
                      }});
+    const auto report = [] {
+        tagAPREP& r = GetDesignEnv().ApReport;
+        return Sig() << r.ReportFile << r.Layer << r.Table;
+    };
+    cases.push_back({"APREPORT", nullptr,
+                     [] {
+                         GetDesignEnv().ApReport.ReportFile = "/cam/apertures.txt";
+                         GetDesignEnv().ApReport.Layer = 2;
+                     },
+                     report});
+    for (const char* block : {"NCREPORT", "DRILLREPORT", "MILLREPORT"})
+        cases.push_back({block, nullptr,
+                         [] {
+                             GetDesignEnv().ApReport.ReportFile = "/cam/tools.txt";
+                             GetDesignEnv().ApReport.Layer = -1;
+                             GetDesignEnv().ApReport.Table = "Table \"1\"";
+                         },
+                         report});
+    cases.push_back({"ADVANCEDSORT", nullptr,
+                     [] {
+                         tagANNEALPARAMS& a = GetDesignEnv().NcInfo.Anneal;
+                         a.StartLevel = 250.5;
+                         a.ChangeRate = 0.95;
+                         a.LevelDuration = 800;
+                         a.XCompensation = 1.5;
+                         a.YCompensation = 0.25;
+                     },
+                     [] {
+                         const tagANNEALPARAMS& a = GetDesignEnv().NcInfo.Anneal;
+                         return Sig() << a.StartLevel << a.ChangeRate << a.LevelDuration << a.XCompensation
+                                      << a.YCompensation;
+                     }});
     cases.push_back({"SELECTGROUP", nullptr,
                      [] {
                          CSelectFilter& f = GroupSelectFilter();
