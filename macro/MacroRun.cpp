@@ -381,6 +381,7 @@ bool IMacroShell::ClipOutside() { return false; }
 int IMacroShell::ClipShape() { return 0; }
 int IMacroShell::ClipDiameter() { return 508000; }
 std::vector<int> IMacroShell::DestinationLayers() { return {}; }
+int IMacroShell::MillCompensationSide() { return 0; }
 MacroSaveAs IMacroShell::SaveDesignAs(const std::string&) { return MacroSaveAs::Failed; }
 void SetMacroShell(IMacroShell* shell) { g_shell.Install(shell); }
 IMacroShell& MacroShell() { return g_shell.Get(); }

@@ -273,6 +273,8 @@ public:
     virtual int ClipDiameter();
     // DESTLAYERS' layers (0-based), in order; none without a shell.
     virtual std::vector<int> DestinationLayers();
+    // The side the mill-path compensation command sets next: 0 none, 1 left, 2 right.
+    virtual int MillCompensationSide();
 };
 
 void SetMacroShell(IMacroShell* shell);

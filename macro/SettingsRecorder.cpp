@@ -2046,6 +2046,13 @@ bool EditBlockRow(uint16_t flags, int id, int indent)
     case 0x61F7:
         Line(indent, "YCompensation\t" + RealText(GetDesignEnv().NcInfo.Anneal.YCompensation));
         return true;
+    case 0x6274: {
+        // The side's name, which the DIRECTION line reads by its first letter.
+        const int side = MacroShell().MillCompensationSide();
+        Line(indent, std::string("Direction\t\t\"") + (side == 1 ? "Left" : side == 2 ? "Right" : "None") + "\"");
+        return true;
+    }
+    case 0x636B:  // MILLPATHCOMPENSATION
     case 0x6341:  // APREPORT
     case 0x6342:  // NCREPORT, DRILLREPORT, MILLREPORT
     case 0x6324:  // TESTPOINTSFROMEXTNET

@@ -947,3 +947,4 @@ bool CProgramMacroShell::ClipOutside() { return !GetClipInside(); }
 int CProgramMacroShell::ClipShape() { return GetClipMode(); }
 int CProgramMacroShell::ClipDiameter() { return GetClipSize(); }
 std::vector<int> CProgramMacroShell::DestinationLayers() { return GetDestinationLayers(); }
+int CProgramMacroShell::MillCompensationSide() { return CurrentMillCompensation(); }

@@ -110,6 +110,7 @@ public:
     int ClipShape() override;
     int ClipDiameter() override;
     std::vector<int> DestinationLayers() override;
+    int MillCompensationSide() override;
 
 private:
     std::optional<std::vector<TPt<int>>> PickOnDrawing(const std::string& prompt, size_t wanted, bool& picked);

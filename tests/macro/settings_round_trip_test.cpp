@@ -68,6 +68,12 @@ public:
     void ClearDestinationLayers() override { destinations.clear(); }
     void AddDestinationLayer(int layer) override { destinations.push_back(layer); }
     std::vector<int> DestinationLayers() override { return destinations; }
+    void SetMillCompensationSide(const std::string& text) override
+    {
+        const char c = text.empty() ? '\0' : text[0];
+        millSide = c == 'L' || c == 'l' ? 1 : c == 'R' || c == 'r' ? 2 : 0;
+    }
+    int MillCompensationSide() override { return millSide; }
     void SetMoveDestination(int layer) override { moveLayer = layer; }
     int MoveDestinationLayer() override { return moveLayer; }
     void Reset() { *this = CRecorderShell(); }
@@ -79,6 +85,7 @@ public:
     int clipShape = 0;
     int clipDiameter = 508000;
     std::vector<int> destinations;
+    int millSide = 0;
 };
 
 CRecorderShell g_shell;
@@ -662,6 +669,12 @@ std::vector<tagROUNDTRIPCASE> Cases()
                          return Sig() << a.StartLevel << a.ChangeRate << a.LevelDuration << a.XCompensation
                                       << a.YCompensation;
                      }});
+    cases.push_back({"MILLPATHCOMPENSATION", nullptr,
+                     [] {
+                         SetSelection();
+                         g_shell.millSide = 2;
+                     },
+                     [] { return Sig() << g_shell.millSide << SelectionSig(); }});
     cases.push_back({"SELECTGROUP", nullptr,
                      [] {
                          CSelectFilter& f = GroupSelectFilter();
