@@ -20,6 +20,7 @@
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberToCustom.h"
 #include "io/gerber/GerberToNC.h"
+#include "io/nc/NcExport.h"
 #include "analysis/AnalysisSetup.h"
 #include "fab/tools/TeardropDialog.h"
 #include "layers/Layer.h"
@@ -37,6 +38,7 @@
 #include "model/DbItem.h"
 #include "netlist/aot/AotExport.h"
 #include "netlist/ipc356/IpcExportOptions.h"
+#include "nc/NcOptimize.h"
 #include "nc/tools/MillTab.h"
 #include "netlist/testpoints/TestPointDialogs.h"
 #include "stencil/StencilFile.h"
@@ -1838,6 +1840,72 @@ bool ExtensionsRow(int id, int indent)
     return false;
 }
 
+// The NC export rows (EXPORTDRILL, DRILL, EXPORTNC and MILL's shared lines) and OPTIMIZENC's, from
+// the design's NC settings and the export's options; false for another id.
+std::string NcSortText(int sort)
+{
+    static constexpr const char* kNames[] = {"X", "Y", "W", "A"};
+    return Quoted(sort >= kNcSortX && sort <= kNcSortAdvanced ? kNames[sort] : "None");
+}
+
+bool NcExportRow(uint16_t& flags, int id, int indent)
+{
+    const tagNC_INFO& nc = GetDesignEnv().NcInfo;
+    const tagNCEXPORTOPTIONS& o = NcExportSettings().macroOptions;
+    const auto flag = [indent](const char* name, bool on) { Line(indent, std::string(name) + YesNo(on)); };
+    switch (id) {
+    case 0x62A7:
+        Line(indent, "OutFile\t\t" + Quoted(nc.OutFile));
+        return true;
+    case 0x62A9:
+    case 0x621C:
+        Line(indent, "Swath\t\t" + Inches(nc.SwathWidth));
+        return true;
+    case 0x62AA:
+    case 0x621D:
+        Line(indent, "Method\t\t" + NcSortText(nc.SortType));
+        return true;
+    case 0x62AC:
+        // The export takes a layer of the design only: none chosen, no line.
+        if (nc.Layer >= 0)
+            Line(indent, "Layer\t\t" + LayerNumber(nc.Layer));
+        return true;
+    case 0x621E:
+        Line(indent, "Layer\t\t" + LayerNumber(nc.Layer));
+        return true;
+    case 0x621F:
+        Line(indent, std::string("SortToolsBy\t\"") + (nc.ToolSort == 1 ? "Size" : "Number") + "\"");
+        return true;
+    case 0x62B1: flag("RenumberTools\t", o.renumberTools); return true;
+    case 0x62B2:
+        Line(indent, "StartTool\t" + std::to_string(o.startNumber));
+        return true;
+    case 0x62B3:
+        WindowModeRow(flags, "WindowMode\t", nc.Window != 0, false, indent);
+        return true;
+    case 0x62B4: flag("SegmentMillArcs\t", o.segmentArcs); return true;
+    case 0x62B5: flag("DrillData\t", o.drillData); return true;
+    case 0x62B6: flag("MillData\t", o.millData); return true;
+    case 0x62B7: flag("UseStepRepeat\t", o.stepAndRepeat); return true;
+    case 0x62B8: flag("OverrideToolPage\t", o.overrideToolDiameter); return true;
+    case 0x62B9: flag("ExportUnusedTools\t", o.exportUnusedTools); return true;
+    case 0x62A8:  // REPFILE
+    case 0x62AB:  // SORT: written as METHOD
+    case 0x62AD:  // MERGELAYER
+    case 0x62AE:  // PREMERGELAYER
+    case 0x62AF:  // POSTMERGELAYER
+    case 0x62B0:  // PREDRILL
+    case 0x7130:  // SEGMENTARCS: written as SEGMENTMILLARCS
+        return true;
+    case 0x62BA:
+    case 0x6355:
+        GoRow(flags, indent);
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The TEXT rows from the design's text settings; the text itself (ADDTEXT, GO, FILE) is not
 // recorded here, nor the saving of the settings. False for another id.
 bool TextRow(int id, int indent)
@@ -2105,7 +2173,7 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
     if (DrcRow(flags, id, ownerId, indent) || DavaziRow(flags, id, indent) || TeardropRow(flags, id, indent) ||
         PadRemovalRow(flags, id, commandNumber, indent) || PanelizeRow(flags, id, indent) ||
         BreakTabSetupRow(id, indent) || FixSsRow(flags, id, indent) || StencilShapeRow(flags, id, indent) ||
-        PasteMaskRow(id, indent) || ExtensionsRow(id, indent) || TextRow(id, indent) ||
+        PasteMaskRow(id, indent) || ExtensionsRow(id, indent) || TextRow(id, indent) || NcExportRow(flags, id, indent) ||
         EditBlockRow(flags, id, indent))
         return;
     if (id == 0x636F) {

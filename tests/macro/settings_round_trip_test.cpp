@@ -16,6 +16,8 @@
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberToCustom.h"
 #include "io/gerber/GerberToNC.h"
+#include "io/nc/NcExport.h"
+#include "nc/NcOptimize.h"
 #include "layers/TestPointItems.h"
 #include "netlist/aot/AotExport.h"
 #include "netlist/ipc356/IpcExportOptions.h"
@@ -675,6 +677,43 @@ std::vector<tagROUNDTRIPCASE> Cases()
                          g_shell.millSide = 2;
                      },
                      [] { return Sig() << g_shell.millSide << SelectionSig(); }});
+    for (const char* block : {"EXPORTDRILL", "DRILL", "EXPORTNC"})
+        cases.push_back({block, nullptr,
+                         [] {
+                             tagNC_INFO& nc = GetDesignEnv().NcInfo;
+                             nc.OutFile = "/cam/board.drl";
+                             nc.SwathWidth = 12701;
+                             nc.SortType = kNcSortY;
+                             nc.Layer = 3;
+                             nc.Window = 0;
+                             tagNCEXPORTOPTIONS& o = NcExportSettings().macroOptions;
+                             o.renumberTools = true;
+                             o.startNumber = 5;
+                             o.segmentArcs = true;
+                             o.millData = false;
+                             o.exportUnusedTools = true;
+                         },
+                         [] {
+                             const tagNC_INFO& nc = GetDesignEnv().NcInfo;
+                             const tagNCEXPORTOPTIONS& o = NcExportSettings().macroOptions;
+                             return Sig() << nc.OutFile << nc.SwathWidth << nc.SortType << nc.Layer << nc.Window
+                                          << o.renumberTools << o.startNumber << o.segmentArcs << o.drillData
+                                          << o.millData << o.stepAndRepeat << o.overrideToolDiameter
+                                          << o.exportUnusedTools;
+                         }});
+    for (const char* block : {"OPTIMIZENC", "OPTIMIZEDRILL"})
+        cases.push_back({block, nullptr,
+                         [] {
+                             tagNC_INFO& nc = GetDesignEnv().NcInfo;
+                             nc.SwathWidth = 25401;
+                             nc.SortType = kNcSortWander;
+                             nc.Layer = 2;
+                             nc.ToolSort = 1;
+                         },
+                         [] {
+                             const tagNC_INFO& nc = GetDesignEnv().NcInfo;
+                             return Sig() << nc.SwathWidth << nc.SortType << nc.Layer << nc.ToolSort;
+                         }});
     cases.push_back({"SELECTGROUP", nullptr,
                      [] {
                          CSelectFilter& f = GroupSelectFilter();
