@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "apertures/Aperture.h"
+#include "apertures/ApListFile.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Color.h"
 #include "appsvc/CommandSettings.h"
@@ -38,6 +39,7 @@
 #include "model/DbItem.h"
 #include "netlist/aot/AotExport.h"
 #include "netlist/ipc356/IpcExportOptions.h"
+#include "nc/NcLayerTransfer.h"
 #include "nc/NcOptimize.h"
 #include "nc/tools/MillTab.h"
 #include "netlist/testpoints/TestPointDialogs.h"
@@ -2114,6 +2116,34 @@ bool EditBlockRow(uint16_t flags, int id, int indent)
     case 0x61F7:
         Line(indent, "YCompensation\t" + RealText(GetDesignEnv().NcInfo.Anneal.YCompensation));
         return true;
+    case 0x61F8:
+    case 0x61F9: {
+        // NC2GERBER, DRILL2GERBER and MILL2GERBER: a layer of the design only, so none chosen
+        // writes no line. Their option switches are not kept by the conversion and not recorded.
+        const tagNCGERBERLAYERS& l = NcToGerberLayers();
+        const int layer = id == 0x61F8 ? l.source : l.target;
+        if (layer >= 0)
+            Line(indent, std::string(id == 0x61F8 ? "FromLayer\t" : "ToLayer\t\t") + LayerNumber(layer));
+        return true;
+    }
+    case 0x61FA:
+    case 0x61FB:
+    case 0x61FC:
+        return true;
+    case 0x629C:
+        Line(indent, "Folder\t\t" + Quoted(ApertureListImportSettings().folder));
+        return true;
+    case 0x629D: {
+        std::string file = ApertureListImportSettings().file;
+        file.erase(std::remove(file.begin(), file.end(), '"'), file.end());
+        Line(indent, "File\t\t" + Quoted(file));
+        return true;
+    }
+    case 0x629E:
+        Line(indent, "Converter\t" + std::to_string(ApertureListImportSettings().converter));
+        return true;
+    case 0x634C:  // NC2GERBER, DRILL2GERBER, MILL2GERBER
+    case 0x629F:  // IMPORTAP, MERGEAP
     case 0x6274: {
         // The side's name, which the DIRECTION line reads by its first letter.
         const int side = MacroShell().MillCompensationSide();

@@ -17,6 +17,8 @@
 #include "io/gerber/GerberToCustom.h"
 #include "io/gerber/GerberToNC.h"
 #include "io/nc/NcExport.h"
+#include "apertures/ApListFile.h"
+#include "nc/NcLayerTransfer.h"
 #include "nc/NcOptimize.h"
 #include "layers/TestPointItems.h"
 #include "netlist/aot/AotExport.h"
@@ -713,6 +715,24 @@ std::vector<tagROUNDTRIPCASE> Cases()
                          [] {
                              const tagNC_INFO& nc = GetDesignEnv().NcInfo;
                              return Sig() << nc.SwathWidth << nc.SortType << nc.Layer << nc.ToolSort;
+                         }});
+    for (const char* block : {"NC2GERBER", "DRILL2GERBER", "MILL2GERBER"})
+        cases.push_back({block, nullptr,
+                         [] {
+                             NcToGerberLayers().source = 4;
+                             NcToGerberLayers().target = 1;
+                         },
+                         [] { return Sig() << NcToGerberLayers().source << NcToGerberLayers().target; }});
+    for (const char* block : {"IMPORTAP", "MERGEAP"})
+        cases.push_back({block, nullptr,
+                         [] {
+                             ApertureListImportSettings().folder = "/cam/apertures";
+                             ApertureListImportSettings().file = "board.apt";
+                             ApertureListImportSettings().converter = 2;
+                         },
+                         [] {
+                             const ApListImportSettings& a = ApertureListImportSettings();
+                             return Sig() << a.folder << a.file << a.converter;
                          }});
     cases.push_back({"SELECTGROUP", nullptr,
                      [] {
