@@ -18,6 +18,7 @@
 #include "appsvc/Units.h"
 #include "core/StringTable.h"
 #include "fab/DePolarize.h"
+#include "fab/PolyOverUnder.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberToCustom.h"
 #include "io/gerber/GerberToNC.h"
@@ -2142,6 +2143,30 @@ bool EditBlockRow(uint16_t flags, int id, int indent)
     case 0x629E:
         Line(indent, "Converter\t" + std::to_string(ApertureListImportSettings().converter));
         return true;
+    case 0x61ED:
+    case 0x61F2:
+    case 0x61EE:
+    case 0x61EF:
+    case 0x61F0:
+    case 0x61F1: {
+        // The over/undersize settings as the command reads them from the settings file.
+        LoadPolyOverUnderSettings();
+        const tagPOLYOVERUNDER& o = PolyOverUnderSettings();
+        if (id == 0x61ED)
+            Line(indent, "Oversize\t" + YesNo(o.outerOversize != 0));
+        else if (id == 0x61F2)
+            Line(indent, "OversizeVoid\t" + YesNo(o.voidOversize != 0));
+        else if (id == 0x61EE)
+            Line(indent, "ByAmount\t" + YesNo(o.byAmount != 0));
+        else if (id == 0x61EF)
+            Line(indent, "Amount\t\t" + Inches(o.amount));
+        else if (id == 0x61F0)
+            Line(indent, "Percent\t\t" + RealText(o.percent));
+        else
+            Line(indent, std::string("Basis\t\t\"") + PolyOverUnderBasisWord(o.basis) + "\"");
+        return true;
+    }
+    case 0x636C:  // POLYOVERUNDERSIZE
     case 0x634C:  // NC2GERBER, DRILL2GERBER, MILL2GERBER
     case 0x629F:  // IMPORTAP, MERGEAP
     case 0x6274: {

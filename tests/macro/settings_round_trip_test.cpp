@@ -18,6 +18,7 @@
 #include "io/gerber/GerberToNC.h"
 #include "io/nc/NcExport.h"
 #include "apertures/ApListFile.h"
+#include "fab/PolyOverUnder.h"
 #include "nc/NcLayerTransfer.h"
 #include "nc/NcOptimize.h"
 #include "layers/TestPointItems.h"
@@ -734,6 +735,31 @@ std::vector<tagROUNDTRIPCASE> Cases()
                              const ApListImportSettings& a = ApertureListImportSettings();
                              return Sig() << a.folder << a.file << a.converter;
                          }});
+    // The settings file outlives a session: each session starts it from the defaults.
+    cases.push_back({"POLYOVERUNDERSIZE",
+                     [] {
+                         PolyOverUnderSettings() = tagPOLYOVERUNDER();
+                         SavePolyOverUnderSettings();
+                     },
+                     [] {
+                         SetSelection();
+                         LoadPolyOverUnderSettings();
+                         tagPOLYOVERUNDER& o = PolyOverUnderSettings();
+                         o.outerOversize = 0;
+                         o.voidOversize = 1;
+                         o.byAmount = 0;
+                         o.amount = 12701;
+                         o.percent = 12.5;
+                         o.basis = 2;
+                         SavePolyOverUnderSettings();
+                     },
+                     [] {
+                         LoadPolyOverUnderSettings();
+                         const tagPOLYOVERUNDER& o = PolyOverUnderSettings();
+                         return Sig() << static_cast<int>(o.outerOversize) << static_cast<int>(o.voidOversize)
+                                      << static_cast<int>(o.byAmount) << o.amount << o.percent << o.basis
+                                      << SelectionSig();
+                     }});
     cases.push_back({"SELECTGROUP", nullptr,
                      [] {
                          CSelectFilter& f = GroupSelectFilter();
