@@ -38,6 +38,7 @@
 #include "macro/MacroState.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
+#include "model/Highlights.h"
 #include "netlist/aot/AotExport.h"
 #include "netlist/ipc356/IpcExportOptions.h"
 #include "nc/NcLayerTransfer.h"
@@ -2164,6 +2165,16 @@ bool EditBlockRow(uint16_t flags, int id, int indent)
             Line(indent, "Percent\t\t" + RealText(o.percent));
         else
             Line(indent, std::string("Basis\t\t\"") + PolyOverUnderBasisWord(o.basis) + "\"");
+        return true;
+    }
+    case 0x6249:
+    case 0x624A:
+    case 0x718B: {
+        // HILICOLORS: the three highlight colours by name.
+        const int colour = id == 0x6249 ? QueryHighlightColor() : id == 0x624A ? SelectHighlightColor()
+                                                                              : DrcHighlightColor();
+        Line(indent, std::string(id == 0x6249 ? "Query\t\t" : id == 0x624A ? "Select\t\t" : "DRC\t\t") +
+                         Quoted(ColorName(colour)));
         return true;
     }
     case 0x636C:  // POLYOVERUNDERSIZE

@@ -12,6 +12,7 @@
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/DefaultRecords.h"
+#include "appsvc/Color.h"
 #include "appsvc/CommandSettings.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberToCustom.h"
@@ -35,6 +36,7 @@
 #include "macro/MacroRecorder.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
+#include "model/Highlights.h"
 #include "nc/tools/MillTab.h"
 #include "stencil/StencilFile.h"
 #include "stencil/StencilSettings.h"
@@ -759,6 +761,24 @@ std::vector<tagROUNDTRIPCASE> Cases()
                          return Sig() << static_cast<int>(o.outerOversize) << static_cast<int>(o.voidOversize)
                                       << static_cast<int>(o.byAmount) << o.amount << o.percent << o.basis
                                       << SelectionSig();
+                     }});
+    // The session's colour table names the colours the lines give.
+    cases.push_back({"HILICOLORS",
+                     [] {
+                         for (const auto& [index, name] : {std::pair{3, "blue"}, std::pair{5, "red"}, std::pair{6, "green"}}) {
+                             tagCOLORENTRY& e = ProgramColors().entries[static_cast<size_t>(index)];
+                             e.defined = true;
+                             e.rgb = static_cast<uint32_t>(index) * 0x101010u;
+                             e.name = name;
+                         }
+                     },
+                     [] {
+                         QueryHighlightColor() = 3;
+                         SelectHighlightColor() = 5;
+                         DrcHighlightColor() = 6;
+                     },
+                     [] {
+                         return Sig() << QueryHighlightColor() << SelectHighlightColor() << DrcHighlightColor();
                      }});
     cases.push_back({"SELECTGROUP", nullptr,
                      [] {
