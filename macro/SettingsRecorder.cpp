@@ -1660,12 +1660,24 @@ bool FixSsRow(uint16_t& flags, int id, int indent)
 const char* StencilShapeConstant(StencilShapeKind kind)
 {
     static constexpr std::pair<StencilShapeKind, const char*> kConstants[] = {
-        {kShapeHomePlate, "$$SSHOMEPLATE"}, {kShapeInvHomePlate, "$$SSINVERTED"}, {kShapeMelf, "$$SSMELF"},
-        {kShapeSnubnose, "$$SSSNUBNOSE"},   {kShapeDogBone, "$$SSDOGBONE"},       {kShapeOriginal, "$$SSORIGINAL"},
-        {kShapeRound, "$$SSROUND"},         {kShapeSquare, "$$SSSQUARE"},         {kShapeRectangle, "$$SSRECTANGLE"},
-        {kShapeOblong, "$$SSOBLONG"},       {kShapeEllipse, "$$SSELLIPSE"},       {kShapeTriangle, "$$SSTRIANGLE"},
-        {kShapeDiamond, "$$SSDIAMOND"},     {kShapeArray, "$$SSARRAY"},           {kShapePerimeterBand, "$$SSPERIMETERBAND"},
-        {kShapeVNotch, "$$SSVNOTCH"},       {kShapeCNotch, "$$SSCNOTCH"},         {kShapeFixedArray, "$$SSFIXEDARRAY"}};
+        {kShapeHomePlate, "$$SSHOMEPLATE"},
+        {kShapeInvHomePlate, "$$SSINVERTED"},
+        {kShapeMelf, "$$SSMELF"},
+        {kShapeSnubnose, "$$SSSNUBNOSE"},
+        {kShapeDogBone, "$$SSDOGBONE"},
+        {kShapeOriginal, "$$SSORIGINAL"},
+        {kShapeRound, "$$SSROUND"},
+        {kShapeSquare, "$$SSSQUARE"},
+        {kShapeRectangle, "$$SSRECTANGLE"},
+        {kShapeOblong, "$$SSOBLONG"},
+        {kShapeEllipse, "$$SSELLIPSE"},
+        {kShapeTriangle, "$$SSTRIANGLE"},
+        {kShapeDiamond, "$$SSDIAMOND"},
+        {kShapeArray, "$$SSARRAY"},
+        {kShapePerimeterBand, "$$SSPERIMETERBAND"},
+        {kShapeVNotch, "$$SSVNOTCH"},
+        {kShapeCNotch, "$$SSCNOTCH"},
+        {kShapeFixedArray, "$$SSFIXEDARRAY"}};
     for (const auto& [code, name] : kConstants)
         if (code == kind)
             return name;
@@ -1683,13 +1695,16 @@ bool StencilShapeRow(uint16_t flags, int id, int indent)
         const tagSHAPEMODIFIER& m = s.Mod(modifier);
         char percent[64];
         std::snprintf(percent, sizeof percent, "%0.3f", m.percent);
-        Line(indent, std::string(name) +
-                         (m.method == kModPercent ? std::string(percent) + ", $$YES"
-                                                  : Inches(m.method == kModAbsolute ? m.absolute : m.amount) + ", $$NO"));
+        Line(indent,
+             std::string(name) +
+                 (m.method == kModPercent ? std::string(percent) + ", $$YES"
+                                          : Inches(m.method == kModAbsolute ? m.absolute : m.amount) + ", $$NO"));
     };
     const auto area = [&s, indent](const char* name, int percent, double length) {
-        Line(indent, std::string(name) + (s.areaUsePercentSizes ? std::to_string(percent) + ", $$YES"
-                                                                : FormatReal(length / 2540000.0) + ", $$NO"));
+        Line(indent,
+             std::string(name) +
+                 (s.areaUsePercentSizes ? std::to_string(percent) + ", $$YES"
+                                        : FormatReal(length / 2540000.0) + ", $$NO"));
     };
     switch (id) {
     case 0x6029: {
@@ -2055,10 +2070,12 @@ bool EditBlockRow(uint16_t flags, int id, int indent)
         Line(indent, "AttachShortSegs\t" + YesNo(GetDesignEnv().UnsegmentArcs.AttachShortSegments != 0));
         return true;
     case 0x6243:
-        Line(indent, "Scale\t\t" + RealText(GetDesignEnv().Scale.ScaleX) + ", " + RealText(GetDesignEnv().Scale.ScaleY));
+        Line(indent,
+             "Scale\t\t" + RealText(GetDesignEnv().Scale.ScaleX) + ", " + RealText(GetDesignEnv().Scale.ScaleY));
         return true;
     case 0x6244:
-        Line(indent, "Offsets\t\t" + Inches(GetDesignEnv().Scale.OffsetX) + ", " + Inches(GetDesignEnv().Scale.OffsetY));
+        Line(indent,
+             "Offsets\t\t" + Inches(GetDesignEnv().Scale.OffsetX) + ", " + Inches(GetDesignEnv().Scale.OffsetY));
         return true;
     case 0x6245:
         Line(indent, "Layer\t\t" + LayerNumber(GetDesignEnv().Scale.Layer));
@@ -2239,8 +2256,8 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
     if (DrcRow(flags, id, ownerId, indent) || DavaziRow(flags, id, indent) || TeardropRow(flags, id, indent) ||
         PadRemovalRow(flags, id, commandNumber, indent) || PanelizeRow(flags, id, indent) ||
         BreakTabSetupRow(id, indent) || FixSsRow(flags, id, indent) || StencilShapeRow(flags, id, indent) ||
-        PasteMaskRow(id, indent) || ExtensionsRow(id, indent) || TextRow(id, indent) || NcExportRow(flags, id, indent) ||
-        EditBlockRow(flags, id, indent))
+        PasteMaskRow(id, indent) || ExtensionsRow(id, indent) || TextRow(id, indent) ||
+        NcExportRow(flags, id, indent) || EditBlockRow(flags, id, indent))
         return;
     if (id == 0x636F) {
         AddBreakTabGoRow(indent);

@@ -763,23 +763,22 @@ std::vector<tagROUNDTRIPCASE> Cases()
                                       << SelectionSig();
                      }});
     // The session's colour table names the colours the lines give.
-    cases.push_back({"HILICOLORS",
-                     [] {
-                         for (const auto& [index, name] : {std::pair{3, "blue"}, std::pair{5, "red"}, std::pair{6, "green"}}) {
-                             tagCOLORENTRY& e = ProgramColors().entries[static_cast<size_t>(index)];
-                             e.defined = true;
-                             e.rgb = static_cast<uint32_t>(index) * 0x101010u;
-                             e.name = name;
-                         }
-                     },
-                     [] {
-                         QueryHighlightColor() = 3;
-                         SelectHighlightColor() = 5;
-                         DrcHighlightColor() = 6;
-                     },
-                     [] {
-                         return Sig() << QueryHighlightColor() << SelectHighlightColor() << DrcHighlightColor();
-                     }});
+    cases.push_back(
+        {"HILICOLORS",
+         [] {
+             for (const auto& [index, name] : {std::pair{3, "blue"}, std::pair{5, "red"}, std::pair{6, "green"}}) {
+                 tagCOLORENTRY& e = ProgramColors().entries[static_cast<size_t>(index)];
+                 e.defined = true;
+                 e.rgb = static_cast<uint32_t>(index) * 0x101010u;
+                 e.name = name;
+             }
+         },
+         [] {
+             QueryHighlightColor() = 3;
+             SelectHighlightColor() = 5;
+             DrcHighlightColor() = 6;
+         },
+         [] { return Sig() << QueryHighlightColor() << SelectHighlightColor() << DrcHighlightColor(); }});
     cases.push_back({"SELECTGROUP", nullptr,
                      [] {
                          CSelectFilter& f = GroupSelectFilter();
