@@ -19,6 +19,7 @@
 #include "core/StringTable.h"
 #include "fab/DePolarize.h"
 #include "fab/PolyOverUnder.h"
+#include "fab/RasterToVector.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberToCustom.h"
 #include "io/gerber/GerberToNC.h"
@@ -1925,6 +1926,52 @@ bool NcExportRow(uint16_t& flags, int id, int indent)
     }
 }
 
+// The RASTER2VECTOR rows from the raster-to-vector settings; the layer is the active one. False
+// for another id.
+bool RasterToVectorRow(int id, int indent)
+{
+    tagAP_POUR& v = GetRasterToVectorSettings();
+    ResetRasterToVectorSettings(v);
+    switch (id) {
+    case 0x615F:
+        Line(indent, "Layer\t\t" + LayerNumber(GetDesignEnv().ActiveLayer));
+        return true;
+    case 0x6160:
+        return true;  // not recorded: the conversion draws with the border and fill D-codes
+    case 0x6161:
+        Line(indent, "FillPattern\t" + std::to_string(v.VectorPattern) + "\t# 0 == None, 1 == Solid, 2 == Hatched");
+        return true;
+    case 0x6162:
+        Line(indent, "BorderDCode\t" + std::to_string(v.BorderDcode));
+        return true;
+    case 0x6163:
+        Line(indent, "FillDCode\t" + std::to_string(v.FillDcode));
+        return true;
+    case 0x6164:
+        Line(indent, "FillStyle\t" + std::to_string(v.FillStyle) + "\t# 0 == Horizontal, 1 == Inset");
+        return true;
+    case 0x6165:
+        for (std::size_t n = 0; n < v.Hatch.size(); ++n) {
+            const tagHATCHLINE& h = v.Hatch[n];
+            Line(indent,
+                 "HatchLine\t" + std::to_string(n + 1) + ", " + std::to_string(h.Dcode) + ", " + Inches(h.Step) + ", " +
+                     std::to_string(static_cast<int>(h.Angle)));
+        }
+        return true;
+    case 0x6166:
+        Line(indent, "Outset\t\t" + YesNo(v.Outset));
+        return true;
+    case 0x6167:
+        Line(indent, "DiffCheck\t" + YesNo(v.CheckDifferences));
+        return true;
+    case 0x6168:
+        Line(indent, "DiffSize\t" + Inches(v.DifferenceTolerance));
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The TEXT rows from the design's text settings; the text itself (ADDTEXT, GO, FILE) is not
 // recorded here, nor the saving of the settings. False for another id.
 bool TextRow(int id, int indent)
@@ -2194,6 +2241,7 @@ bool EditBlockRow(uint16_t flags, int id, int indent)
                          Quoted(ColorName(colour)));
         return true;
     }
+    case 0x634F:  // RASTER2VECTOR
     case 0x636C:  // POLYOVERUNDERSIZE
     case 0x634C:  // NC2GERBER, DRILL2GERBER, MILL2GERBER
     case 0x629F:  // IMPORTAP, MERGEAP
@@ -2257,7 +2305,7 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
         PadRemovalRow(flags, id, commandNumber, indent) || PanelizeRow(flags, id, indent) ||
         BreakTabSetupRow(id, indent) || FixSsRow(flags, id, indent) || StencilShapeRow(flags, id, indent) ||
         PasteMaskRow(id, indent) || ExtensionsRow(id, indent) || TextRow(id, indent) ||
-        NcExportRow(flags, id, indent) || EditBlockRow(flags, id, indent))
+        NcExportRow(flags, id, indent) || RasterToVectorRow(id, indent) || EditBlockRow(flags, id, indent))
         return;
     if (id == 0x636F) {
         AddBreakTabGoRow(indent);

@@ -20,6 +20,7 @@
 #include "io/nc/NcExport.h"
 #include "apertures/ApListFile.h"
 #include "fab/PolyOverUnder.h"
+#include "fab/RasterToVector.h"
 #include "nc/NcLayerTransfer.h"
 #include "nc/NcOptimize.h"
 #include "layers/TestPointItems.h"
@@ -779,6 +780,30 @@ std::vector<tagROUNDTRIPCASE> Cases()
              DrcHighlightColor() = 6;
          },
          [] { return Sig() << QueryHighlightColor() << SelectHighlightColor() << DrcHighlightColor(); }});
+    cases.push_back({"RASTER2VECTOR", nullptr,
+                     [] {
+                         tagAP_POUR& v = GetRasterToVectorSettings();
+                         ResetRasterToVectorSettings(v);
+                         v.VectorPattern = 2;
+                         v.BorderDcode = 20;
+                         v.FillDcode = 10;
+                         v.FillStyle = 1;
+                         v.Hatch[1] = tagHATCHLINE{20, 25401, 45.0, false};
+                         v.Hatch[2].Dcode = -1;
+                         v.Outset = true;
+                         v.CheckDifferences = true;
+                         v.DifferenceTolerance = 1271;
+                     },
+                     [] {
+                         tagAP_POUR& v = GetRasterToVectorSettings();
+                         ResetRasterToVectorSettings(v);
+                         Sig sig;
+                         sig << GetDesignEnv().ActiveLayer << v.VectorPattern << v.BorderDcode << v.FillDcode
+                             << v.FillStyle << v.Outset << v.CheckDifferences << v.DifferenceTolerance;
+                         for (const tagHATCHLINE& h : v.Hatch)
+                             sig << h.Dcode << h.Step << h.Angle;
+                         return std::string(sig);
+                     }});
     cases.push_back({"SELECTGROUP", nullptr,
                      [] {
                          CSelectFilter& f = GroupSelectFilter();
