@@ -520,6 +520,7 @@ void RegisterAll()
         RegisterRunUidBodies();
         RegisterPartStackupBodies();
         RegisterStencilPasteBodies();
+        RegisterCopyMoveBodies();
         return true;
     }();
     (void)done;

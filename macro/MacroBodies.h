@@ -180,3 +180,7 @@ void RegisterStencilPasteBodies();
 // The stencil shape the STENCILSHAPE block builds (a session value); its END stores it when named.
 class CStencilShape;
 CStencilShape& MacroStencilShape();
+void RegisterCopyMoveBodies();
+// The operation the MODE (also OPERATION) line of SELECTGROUP gave last; the recorder writes it
+// back when it records no select-group command.
+int MacroSelectGroupOperation();

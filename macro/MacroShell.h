@@ -306,6 +306,20 @@ public:
     // shell nothing is clipped.
     virtual bool ClipToBorderPolygons(bool outside, int size, int borderLayer, int clipLayer, int minSize,
                                       std::string& text);
+    // ---- Settings recorder: what the CHANGETOOLS and TRANSCODE rows write back.
+    // The tool Change NC Tool gives next (1 without a shell).
+    virtual int ChangeToolsTool();
+    // An edit command's setting as SetEditSetting numbers it (0 without a shell; the D-code 10).
+    virtual int EditSetting(MacroEditSetting setting);
+    // The clip settings CLIP's lines set: outside kept, the shape's number (0-3) and the diameter
+    // (database units); without a shell the block's defaults.
+    virtual bool ClipOutside();
+    virtual int ClipShape();
+    virtual int ClipDiameter();
+    // DESTLAYERS' layers (0-based), in order; none without a shell.
+    virtual std::vector<int> DestinationLayers();
+    // The side the mill-path compensation command sets next: 0 none, 1 left, 2 right.
+    virtual int MillCompensationSide();
 };
 
 void SetMacroShell(IMacroShell* shell);

@@ -1040,3 +1040,30 @@ bool CProgramMacroShell::ClipToBorderPolygons(bool outside, int size, int border
         AutoRedraw();
     return clipped;
 }
+
+// ---- Settings recorder
+
+int CProgramMacroShell::ChangeToolsTool() { return ChangeNCToolSettings().tool; }
+
+int CProgramMacroShell::EditSetting(MacroEditSetting setting)
+{
+    switch (setting) {
+    case MacroEditSetting::TranscodeDcode:
+        return TranscodeState().newDcode;
+    case MacroEditSetting::PolarityClear:
+        return TranscodeState().polarity ? 1 : 0;
+    case MacroEditSetting::JoinMode:
+        return JoinSettings().mode == kJoinChamfer ? 1 : JoinSettings().mode == kJoinFillet ? 2 : 0;
+    case MacroEditSetting::JoinTrimSecond:
+        return JoinSettings().trimSecondOnly ? 1 : 0;
+    case MacroEditSetting::JoinSize:
+        return JoinSettings().size;
+    }
+    return 0;
+}
+
+bool CProgramMacroShell::ClipOutside() { return !GetClipInside(); }
+int CProgramMacroShell::ClipShape() { return GetClipMode(); }
+int CProgramMacroShell::ClipDiameter() { return GetClipSize(); }
+std::vector<int> CProgramMacroShell::DestinationLayers() { return GetDestinationLayers(); }
+int CProgramMacroShell::MillCompensationSide() { return CurrentMillCompensation(); }

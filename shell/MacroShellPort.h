@@ -111,6 +111,14 @@ public:
     tagMACHOLECHART HoleChartDefaults() override;
     std::optional<tagMACHOLECHARTPLACED> AddHoleChart(const tagMACHOLECHART& chart, int mode,
                                                       const TPt<int>& at) override;
+    // ---- Settings recorder
+    int ChangeToolsTool() override;
+    int EditSetting(MacroEditSetting setting) override;
+    bool ClipOutside() override;
+    int ClipShape() override;
+    int ClipDiameter() override;
+    std::vector<int> DestinationLayers() override;
+    int MillCompensationSide() override;
 
 private:
     std::optional<std::vector<TPt<int>>> PickOnDrawing(const std::string& prompt, size_t wanted, bool& picked);

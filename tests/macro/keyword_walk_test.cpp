@@ -23,8 +23,8 @@ const std::map<std::string, int> kNotBuiltYet = {
     // #148 Solder masks, teardrops and DAVAZI
     {"PADREMOVAL", 148},
     // #170 Macro fabrication keywords and the recorder (with the lines no other issue's command gives a
-    // meaning: MILL's mill-path lines, SLOTBOTTOM, INPLACE, TEXT's FONT)
-    {"ADDSLOT/SLOTBOTTOM", 170}, {"COPY/INPLACE", 170}, {"MOVE/INPLACE", 170}, {"TEXT/FONT", 170},
+    // meaning: MILL's mill-path lines, SLOTBOTTOM, TEXT's FONT)
+    {"ADDSLOT/SLOTBOTTOM", 170}, {"TEXT/FONT", 170},
     {"MILL/ADDPLUNGE", 170}, {"MILL/COMPENSATE", 170}, {"MILL/CONVARCS", 170}, {"MILL/DBLPATH", 170},
     {"MILL/EXPLODECUSTOMS", 170}, {"MILL/MAXGAP", 170}, {"MILL/MODE", 170}, {"MILL/OVERSHOOT", 170},
     {"MILL/PRIORITY", 170}, {"MILL/SKIPSLOTS", 170}, {"MILL/TABSIZE", 170}, {"MILL/TOOL", 170},
