@@ -295,20 +295,11 @@ bool GenerateGo(const tagMACKEYWORD&, std::string_view)
 
 // ---- Stencil shapes ---------------------------------------------------------------------------
 
-// The shape STENCILSHAPE builds; its END stores it when it has a name.
-CStencilShape& BuiltShape()
-{
-    static CSessionValue<CStencilShape> v(SessionTier::Commands, "macro.stencilShape");
-    return *v;
-}
+// The stencil shape being edited: STENCILSHAPE builds it (its END stores it when it has a name),
+// CONVERTSTENCILS converts with it, and the recorder writes both blocks' lines from it.
+CStencilShape& BuiltShape() { return GetStencilConversionSettings().shape; }
 
-// The shape the line's block edits: STENCILSHAPE's own, or the conversion's.
-CStencilShape& EditedShape()
-{
-    if (InnermostMacroContext().id == kSpConvertBlock)
-        return GetStencilConversionSettings().shape;
-    return BuiltShape();
-}
+CStencilShape& EditedShape() { return BuiltShape(); }
 
 std::string BlockName() { return InnermostMacroContext().id == kSpConvertBlock ? "CONVERTSTENCILS" : "STENCILSHAPE"; }
 
@@ -360,8 +351,11 @@ bool SetModifier(tagSHAPEMODIFIER& m, const tagMACKEYWORD& k, std::string_view a
         m.method = kModPercent;
         m.percent = v;
     } else {
-        m.method = kModAbsolute;
-        m.absolute = Length(v, BlockName() + ": " + k.keyword);
+        // A length sets the size (absolute) or changes it (amount): the modifier keeps which, and a
+        // percentage turned into a length changes the size by it, as a new shape's modifiers do.
+        if (m.method == kModPercent)
+            m.method = kModAmount;
+        (m.method == kModAbsolute ? m.absolute : m.amount) = Length(v, BlockName() + ": " + k.keyword);
     }
     return true;
 }

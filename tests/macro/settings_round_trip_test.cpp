@@ -874,8 +874,10 @@ std::vector<tagROUNDTRIPCASE> Cases()
                                                                                          : s.Mod(i).amount);
         return sig << s.GetInnerRadius() << s.justifyInward << s.useJustification << s.reverseDirection
                    << s.windowPane << s.horizontalGaps << s.verticalGaps << s.areaCheck << s.areaUsePercentSizes
-                   << s.areaMinPercent << s.areaMaxPercent << c.filePath;
+                   << s.areaMinPercent << s.areaMaxPercent;
     };
+    // CONVERTSTENCILS also writes the settings file's name.
+    const auto convertSig = [shapeSig] { return shapeSig() << GetStencilConversionSettings().filePath; };
     const auto setShape = [] {
         CStencilConversionSettings& c = GetStencilConversionSettings();
         CStencilShape& s = c.shape;
@@ -904,7 +906,7 @@ std::vector<tagROUNDTRIPCASE> Cases()
                          setShape();
                          SetSelection();
                      },
-                     shapeSig});
+                     convertSig});
     cases.push_back({"PASTEMASK", nullptr,
                      [] {
                          CPasteMask& m = DefaultRecords().PasteMask;

@@ -338,12 +338,13 @@ TEST_F(StencilPasteBodiesTest, StencilShapeBlockStoresItsNamedShapeAtEnd)
     EXPECT_EQ(s->kind, kShapeMelf);
     EXPECT_EQ(s->Mod(kModHeight).method, kModPercent);
     EXPECT_DOUBLE_EQ(s->Mod(kModHeight).percent, 80);
-    EXPECT_EQ(s->Mod(kModWidth).method, kModAbsolute);
-    EXPECT_EQ(s->Mod(kModWidth).absolute, Db(0.03));
-    EXPECT_EQ(s->Mod(kModInset).absolute, Db(0.01));
+    // A length on a new shape's modifier changes the size by it (the modifier's own kind).
+    EXPECT_EQ(s->Mod(kModWidth).method, kModAmount);
+    EXPECT_EQ(s->Mod(kModWidth).amount, Db(0.03));
+    EXPECT_EQ(s->Mod(kModInset).amount, Db(0.01));
     EXPECT_DOUBLE_EQ(s->Mod(kModInsetWidth).percent, 5);
-    EXPECT_EQ(s->Mod(kModCornerRadius).absolute, Db(0.002));
-    EXPECT_EQ(s->Mod(kModPaneGap).absolute, Db(0.004));
+    EXPECT_EQ(s->Mod(kModCornerRadius).amount, Db(0.002));
+    EXPECT_EQ(s->Mod(kModPaneGap).amount, Db(0.004));
     EXPECT_TRUE(s->GetInnerRadius());
     EXPECT_TRUE(s->justifyInward);
     EXPECT_TRUE(s->useJustification);
