@@ -1,5 +1,8 @@
 #include "shell/PartIdentificationCommand.h"
 
+#include <cstdio>
+#include <string>
+
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
@@ -9,6 +12,7 @@
 #include "assembly/identify/PartInfoDialog.h"
 #include "layers/LayerTable.h"
 #include "layers/NavigatorUpdates.h"
+#include "macro/MacroRecorder.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
@@ -17,6 +21,21 @@
 
 namespace {
 constexpr const char* kPartIdTitle = "Part Identification";
+constexpr int kKeywordPartIdByLib = 0xB01D;
+
+// The PARTIDBYLIB block of a confirmed run: the settings its lines take back.
+void RecordPartIdByLibrary(const CPartIdDlg& s)
+{
+    if (!IsMacroRecordingActive())
+        return;
+    char tolerance[32];
+    std::snprintf(tolerance, sizeof tolerance, "%.7g", s.tolerance / 2540000.0);
+    const auto yesNo = [](bool on) { return std::string(on ? "$$YES" : "$$NO"); };
+    RecordMacroGoBlock(kKeywordPartIdByLib, {{"Run2Pin", yesNo(s.twoPinCheck), false},
+                                             {"UseSilkScreen", yesNo(s.silkCheck), false},
+                                             {"Tolerance", tolerance, false},
+                                             {"ReportUnidentifiedPads", yesNo(s.reportUnidentifiedPads), false}});
+}
 }  // namespace
 
 bool IdentifyUsingFootprintLibraryCommand(CLayerTable& design)
@@ -31,6 +50,7 @@ bool IdentifyUsingFootprintLibraryCommand(CLayerTable& design)
         if (!ok)
             return false;
         LastPartIdSettings() = dialog.RunSettings();
+        RecordPartIdByLibrary(LastPartIdSettings());
     }
     SetPrompt(nullptr, "Initializing...");
     const CPartIdDlg& settings = LastPartIdSettings();
