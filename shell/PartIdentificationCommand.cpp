@@ -21,22 +21,20 @@
 
 namespace {
 constexpr const char* kPartIdTitle = "Part Identification";
-constexpr int kKeywordPartIdByLib = 0xB01D;
+}  // namespace
 
-// The PARTIDBYLIB block of a confirmed run: the settings its lines take back.
-void RecordPartIdByLibrary(const CPartIdDlg& s)
+void RecordPartIdBlock(int keywordId, const CPartIdDlg& s)
 {
     if (!IsMacroRecordingActive())
         return;
     char tolerance[32];
     std::snprintf(tolerance, sizeof tolerance, "%.7g", s.tolerance / 2540000.0);
     const auto yesNo = [](bool on) { return std::string(on ? "$$YES" : "$$NO"); };
-    RecordMacroGoBlock(kKeywordPartIdByLib, {{"Run2Pin", yesNo(s.twoPinCheck), false},
-                                             {"UseSilkScreen", yesNo(s.silkCheck), false},
-                                             {"Tolerance", tolerance, false},
-                                             {"ReportUnidentifiedPads", yesNo(s.reportUnidentifiedPads), false}});
+    RecordMacroGoBlock(keywordId, {{"Run2Pin", yesNo(s.twoPinCheck), false},
+                                   {"UseSilkScreen", yesNo(s.silkCheck), false},
+                                   {"Tolerance", tolerance, false},
+                                   {"ReportUnidentifiedPads", yesNo(s.reportUnidentifiedPads), false}});
 }
-}  // namespace
 
 bool IdentifyUsingFootprintLibraryCommand(CLayerTable& design)
 {
@@ -50,7 +48,7 @@ bool IdentifyUsingFootprintLibraryCommand(CLayerTable& design)
         if (!ok)
             return false;
         LastPartIdSettings() = dialog.RunSettings();
-        RecordPartIdByLibrary(LastPartIdSettings());
+        RecordPartIdBlock(kKeywordPartIdByLib, LastPartIdSettings());
     }
     SetPrompt(nullptr, "Initializing...");
     const CPartIdDlg& settings = LastPartIdSettings();
