@@ -23,7 +23,7 @@
 #include "shell/Dispatcher.h"
 #include "shell/WindowDialogs.h"
 
-namespace {
+namespace recordedcommands {
 
 struct RecordingDialogs final : IWindowDialogs {
     bool ShowExportNC(CExportNCDlg&) override { return false; }
@@ -151,4 +151,4 @@ TEST_F(RecordedCommandsTest, ClearingTheSelectGroupRecordsAClosedBlock)
     EXPECT_NE(recorded.find("\tGO\nEND\nACTIVELAYER\t\t3\n"), std::string::npos) << recorded;
 }
 
-}  // namespace
+}  // namespace recordedcommands
