@@ -1,8 +1,8 @@
 // A job recorded in one session and replayed by the batch program in another: the real ODB++ job
-// opened, then IPC-2581 export, netlist generation and IPC-D-356A export run through the
-// dispatcher with recording on and their windows answered by a script (or as they open); the
-// recorded text run by `pradelix --batch` in a fresh process must write the same files (dates and
-// times aside).
+// opened, then IPC-2581 export, Gerber export, netlist generation and IPC-D-356A export run
+// through the dispatcher with recording on and their windows answered by a script (or as they
+// open); the recorded text run by `pradelix --batch` in a fresh process must write the same files
+// (dates and times aside).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include "ProgramFixture.h"
 #include "ProgramRunner.h"
 #include "appsvc/Env.h"
+#include "io/export/GerberExport.h"
 #include "io/export/ipc2581/Export2581Dialog.h"
 #include "macro/Macro.h"
 #include "macro/MacroRecorder.h"
@@ -27,6 +28,12 @@ namespace recordedjob {
 
 struct JobDialogs final : IWindowDialogs {
     bool ShowExportNC(CExportNCDlg&) override { return false; }
+    bool ShowExportGerber(CExportGerberModel& dialog) override
+    {
+        dialog.SetFolder(gerberFolder);
+        return true;
+    }
+    std::string gerberFolder;
     bool ShowExportIpc2581(CExport2581Dlg& dialog) override
     {
         dialog.ChangeFormatVersion("Revision B");
@@ -90,6 +97,12 @@ TEST_F(RecordedJobTest, TheBuddyJobRecordedHereIsReplayedByTheBatchProgram)
     HeadlessUiPort().PushFileAnswer(here);
     DispatchCommand(1677);
     // The IPC-D-356A options as they open (no window: as OK), to the file set here.
+    // Gerber: the layers the export window offers checked, into a folder of their own.
+    const std::string gerberHere = Path("gerber-here"), gerberThere = Path("gerber-there");
+    std::filesystem::create_directories(gerberHere);
+    std::filesystem::create_directories(gerberThere);
+    dialogs.gerberFolder = gerberHere;
+    DispatchCommand(1710);
     // The netlist first (Netlist > Generate, its window as it opens), as the export needs it.
     DispatchCommand(2540);
     GetDesignEnv().Netlists[0].OutFile = here356;
@@ -105,7 +118,7 @@ TEST_F(RecordedJobTest, TheBuddyJobRecordedHereIsReplayedByTheBatchProgram)
     const std::string there = Path("there.xml"), there356 = Path("there.ipc");
     const std::string macro = Path("job.mac");
     std::ofstream(macro) << "MACRO Main\n"
-                         << open << Replaced(Replaced(recorded, here, there), here356, there356)
+                         << open << Replaced(Replaced(Replaced(recorded, here, there), here356, there356), gerberHere, gerberThere)
                          << "EXITAPP\nENDMACRO\n";
     pxtest::ProgramRunOptions run;
     run.deadline = std::chrono::seconds(120);
@@ -117,6 +130,16 @@ TEST_F(RecordedJobTest, TheBuddyJobRecordedHereIsReplayedByTheBatchProgram)
     const std::string a = WithoutRunNames(Read(here)), b = WithoutRunNames(Read(there));
     EXPECT_GT(a.size(), 10000u);
     EXPECT_TRUE(a == b) << "the replayed IPC-2581 file differs";
+    int gerbers = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(gerberHere)) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        ++gerbers;
+        const std::string replayed = JoinPath(gerberThere, name);
+        ASSERT_TRUE(std::filesystem::exists(replayed)) << o.log;
+        EXPECT_TRUE(WithoutRunNames(Read(entry.path().string())) == WithoutRunNames(Read(replayed)));
+    }
+    EXPECT_GT(gerbers, 0) << recorded;
     ASSERT_TRUE(std::filesystem::exists(there356)) << o.log << "\n" << recorded;
     const std::string c = WithoutRunNames(Read(here356)), d = WithoutRunNames(Read(there356));
     EXPECT_GT(c.size(), 1000u);
