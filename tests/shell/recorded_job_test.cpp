@@ -1,5 +1,5 @@
 // A job recorded in one session and replayed by the batch program in another: the real ODB++ job
-// opened, then IPC-2581 export, Gerber export, netlist generation and IPC-D-356A export run
+// opened, then IPC-2581, Gerber and NC data export, netlist generation and IPC-D-356A export run
 // through the dispatcher with recording on and their windows answered by a script (or as they
 // open); the recorded text run by `pradelix --batch` in a fresh process must write the same files
 // (dates and times aside).
@@ -10,12 +10,16 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <utility>
 
 #include "ProgramFixture.h"
 #include "ProgramRunner.h"
 #include "appsvc/Env.h"
 #include "io/export/GerberExport.h"
 #include "io/export/ipc2581/Export2581Dialog.h"
+#include "io/nc/NcExportDialog.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
 #include "macro/Macro.h"
 #include "macro/MacroRecorder.h"
 #include "platform/Paths.h"
@@ -27,7 +31,12 @@
 namespace recordedjob {
 
 struct JobDialogs final : IWindowDialogs {
-    bool ShowExportNC(CExportNCDlg&) override { return false; }
+    bool ShowExportNC(CExportNCDlg& dialog) override
+    {
+        dialog.SetFolder(ncFolder);
+        return true;
+    }
+    std::string ncFolder;
     bool ShowExportGerber(CExportGerberModel& dialog) override
     {
         dialog.SetFolder(gerberFolder);
@@ -103,6 +112,15 @@ TEST_F(RecordedJobTest, TheBuddyJobRecordedHereIsReplayedByTheBatchProgram)
     std::filesystem::create_directories(gerberThere);
     dialogs.gerberFolder = gerberHere;
     DispatchCommand(1710);
+    // NC data: every NC layer the window lists, into a folder of its own.
+    const std::string ncHere = Path("nc-here"), ncThere = Path("nc-there");
+    std::filesystem::create_directories(ncHere);
+    std::filesystem::create_directories(ncThere);
+    dialogs.ncFolder = ncHere;
+    // Both layers are written in the order they hold, without optimising them first.
+    HeadlessUiPort().PushAnswer(6);
+    HeadlessUiPort().PushAnswer(6);
+    DispatchCommand(1691);
     // The netlist first (Netlist > Generate, its window as it opens), as the export needs it.
     DispatchCommand(2540);
     GetDesignEnv().Netlists[0].OutFile = here356;
@@ -118,7 +136,8 @@ TEST_F(RecordedJobTest, TheBuddyJobRecordedHereIsReplayedByTheBatchProgram)
     const std::string there = Path("there.xml"), there356 = Path("there.ipc");
     const std::string macro = Path("job.mac");
     std::ofstream(macro) << "MACRO Main\n"
-                         << open << Replaced(Replaced(Replaced(recorded, here, there), here356, there356), gerberHere, gerberThere)
+                         << open << Replaced(Replaced(Replaced(Replaced(recorded, here, there), here356, there356), gerberHere, gerberThere),
+                                          ncHere, ncThere)
                          << "EXITAPP\nENDMACRO\n";
     pxtest::ProgramRunOptions run;
     run.deadline = std::chrono::seconds(120);
@@ -130,16 +149,18 @@ TEST_F(RecordedJobTest, TheBuddyJobRecordedHereIsReplayedByTheBatchProgram)
     const std::string a = WithoutRunNames(Read(here)), b = WithoutRunNames(Read(there));
     EXPECT_GT(a.size(), 10000u);
     EXPECT_TRUE(a == b) << "the replayed IPC-2581 file differs";
-    int gerbers = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(gerberHere)) {
-        const std::string name = entry.path().filename().string();
-        SCOPED_TRACE(name);
-        ++gerbers;
-        const std::string replayed = JoinPath(gerberThere, name);
-        ASSERT_TRUE(std::filesystem::exists(replayed)) << o.log;
-        EXPECT_TRUE(WithoutRunNames(Read(entry.path().string())) == WithoutRunNames(Read(replayed)));
+    for (const auto& [from, to] : {std::pair(gerberHere, gerberThere), std::pair(ncHere, ncThere)}) {
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(from)) {
+            const std::string name = entry.path().filename().string();
+            SCOPED_TRACE(name);
+            ++files;
+            const std::string replayed = JoinPath(to, name);
+            ASSERT_TRUE(std::filesystem::exists(replayed)) << o.log;
+            EXPECT_TRUE(WithoutRunNames(Read(entry.path().string())) == WithoutRunNames(Read(replayed)));
+        }
+        EXPECT_GT(files, 0) << from << "\n" << recorded;
     }
-    EXPECT_GT(gerbers, 0) << recorded;
     ASSERT_TRUE(std::filesystem::exists(there356)) << o.log << "\n" << recorded;
     const std::string c = WithoutRunNames(Read(here356)), d = WithoutRunNames(Read(there356));
     EXPECT_GT(c.size(), 1000u);
