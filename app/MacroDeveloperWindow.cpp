@@ -645,15 +645,7 @@ void CMacroDeveloperWindow::Sync()
     } else if (MacroDebugState().fromDeveloper) {
         m_text->setReadOnly(true);
     }
-    // What the recorder typed since the last pass goes on at the end of the text.
-    const std::string& recorded = MacroRecorderState().text;
-    if (recorded.size() > m_recordedShown && MacroRecorderState().recording) {
-        QTextCursor end(m_text->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(ToQ(recorded.substr(m_recordedShown)));
-        m_text->setTextCursor(end);
-    }
-    m_recordedShown = recorded.size();
+    TakeRecordedText();
     if (m_model.userWatchChanged) {
         m_model.userWatchChanged = false;
         RefreshWatchRows(m_userRows);
@@ -662,6 +654,19 @@ void CMacroDeveloperWindow::Sync()
     }
     RefreshTitle();
     RefreshEnabling();
+}
+
+void CMacroDeveloperWindow::TakeRecordedText()
+{
+    // What the recorder typed since the last pass goes in at the caret, as typed keys would.
+    const std::string& recorded = MacroRecorderState().text;
+    if (recorded.size() > m_recordedShown && MacroRecorderState().recording) {
+        QTextCursor at = m_text->textCursor();
+        at.clearSelection();
+        at.insertText(ToQ(recorded.substr(m_recordedShown)));
+        m_text->setTextCursor(at);
+    }
+    m_recordedShown = recorded.size();
 }
 
 void CMacroDeveloperWindow::UpdateWatch()
@@ -819,11 +824,13 @@ void CMacroDeveloperWindow::KeywordDropped(const std::string& keyword)
 
 void CMacroDeveloperWindow::closeEvent(QCloseEvent* event)
 {
+    // The open recorded command gets its END in the text before the save question sees it.
+    EndMacroRecordCommand();
+    TakeRecordedText();
     if (!QuerySave()) {
         event->ignore();
         return;
     }
-    EndMacroRecordCommand();
     // A macro waiting at a line ends with the window.
     if (m_pause)
         m_pause->exit(1);
@@ -844,6 +851,29 @@ bool CMacroDeveloperPause::PauseAtLine(int zeroBasedLine)
 {
     CMacroDeveloperWindow* w = CMacroDeveloperWindow::Instance();
     return w ? w->PauseAtLine(zeroBasedLine) : true;
+}
+
+void ToggleMacroRecording(QWidget* parent)
+{
+    if (MacroRecorderState().recording) {
+        EndMacroRecordCommand();
+        // The view takes what ending typed while it still counts as recorded text.
+        if (CMacroDeveloperWindow* w = CMacroDeveloperWindow::Instance())
+            w->TakeRecordedText();
+        SetMacroRecording(false);
+    } else {
+        EndActiveCommand();
+        SetMacroRecording(true);
+        if (!CMacroDeveloperWindow::Instance()) {
+            auto* w = new CMacroDeveloperWindow(parent);
+            w->showMinimized();
+        }
+    }
+    if (CMacroDeveloperWindow* w = CMacroDeveloperWindow::Instance()) {
+        w->TakeRecordedText();
+        w->RefreshTitle();
+        w->RefreshEnabling();
+    }
 }
 
 CMacroDeveloperWindow* OpenMacroDeveloper(QWidget* parent)

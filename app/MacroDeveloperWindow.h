@@ -99,6 +99,10 @@ public:
 
     // Every idle pass: status bar, read-only while a run from here goes on, the end of a run.
     void Sync();
+    // What the recorder typed since the last look, inserted at the caret.
+    void TakeRecordedText();
+    void RefreshTitle();
+    void RefreshEnabling();
 
     bool PauseAtLine(int zeroBasedLine) override;
 
@@ -121,8 +125,6 @@ protected:
 
 private:
     void BuildMenus();
-    void RefreshTitle();
-    void RefreshEnabling();
     void ShowRows(QTreeWidget* view, const std::vector<tagMACROWATCHROW>& rows);
     void UserWatchEdited(int row, const std::string& text);
     bool SaveTo(const std::string& path);
@@ -156,6 +158,11 @@ class CMacroDeveloperPause final : public IMacroDebugPause {
 public:
     bool PauseAtLine(int zeroBasedLine) override;
 };
+
+// Command 504: recording switched off (the open recorded command ended first), or on with the
+// interactive command ended and the developer opened minimised when it is not open; the title
+// then tells which.
+void ToggleMacroRecording(QWidget* parent = nullptr);
 
 // Command 2010: the window shown (restored when it is open, else made with the open template).
 CMacroDeveloperWindow* OpenMacroDeveloper(QWidget* parent = nullptr);

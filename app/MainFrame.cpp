@@ -107,6 +107,7 @@ const char* const kMainTabName = kMainViewTabName;
 constexpr int kCmdViewAddTab = 2675;
 constexpr int kCmdViewDeleteTab = 2705;
 constexpr int kCmdMacroDeveloper = 2010;
+constexpr int kCmdMacroRecord = 504;
 constexpr int kCmdViewAll = 2680;
 constexpr int kCmdViewToolbars = 502;
 constexpr int kCmdCustomizeToolbars = 503;
@@ -1047,6 +1048,8 @@ void CMainFrame::RegisterCommands(bool on)
     RegisterCommandOperation(kCmdViewAddTab, on ? CommandOperation([this](int) { NewViewTab(); }) : CommandOperation());
     RegisterCommandOperation(kCmdMacroDeveloper,
                              on ? CommandOperation([this](int) { OpenMacroDeveloper(this); }) : CommandOperation());
+    RegisterCommandOperation(kCmdMacroRecord,
+                             on ? CommandOperation([this](int) { ToggleMacroRecording(this); }) : CommandOperation());
     RegisterCommandOperation(kCmdViewDeleteTab,
                              on ? CommandOperation([this](int) { DeleteViewTab(); }) : CommandOperation());
 }

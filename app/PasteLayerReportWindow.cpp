@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,41 @@
 #include "commands/edit/ui/TickListWindow.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "macro/MacroRecorder.h"
 #include "navigator/PickListRows.h"
 #include "navigator/ui/DropList.h"
 
 namespace {
+
+constexpr int kKeywordSavePasteLayerReport = 0xB021;
+
+// The SAVEPASTELAYERREPORT block of a saved report: its layer (0 all), limits, column order,
+// file and every column the save left out, as the block's lines read them back.
+void RecordPasteReportSave(const CPasteLayerReportDlg& model, const std::vector<bool>& ticks, const std::string& path)
+{
+    if (!IsMacroRecordingActive())
+        return;
+    const PasteReportState& s = PasteReportSession();
+    char thickness[32];
+    std::snprintf(thickness, sizeof thickness, "%.7g", s.Thickness / 2540000.0);
+    std::string order;
+    for (int c : s.ColumnOrder)
+        order += (order.empty() ? "" : ", ") + std::to_string(c + 1);
+    std::vector<tagRECORDEDSETTING> lines = {
+        {"Layer", std::to_string(s.Layer < 0 ? 0 : s.Layer + 1), false},
+        {"Thickness", thickness, false},
+        {"AreaRatio", model.areaLimitText, false},
+        {"AspectRatio", model.aspectLimitText, false},
+        {"Ignore2PinParts", model.ignoreTwoPinParts ? "$$YES" : "$$NO", false},
+        {"ColumnOrder", order, false},
+        {"FileName", path, true},
+    };
+    // The chooser offers every column but the last ("Footprint Notes"), which is never saved.
+    for (int c = 0; c < kPasteReportColumnCount; ++c)
+        if (static_cast<std::size_t>(c) >= ticks.size() || !ticks[static_cast<std::size_t>(c)])
+            lines.push_back({"HideColumn", std::to_string(c + 1), false});
+    RecordMacroGoBlock(kKeywordSavePasteLayerReport, lines);
+}
 
 QColor ToQColor(ReportColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
@@ -179,7 +211,17 @@ CPasteLayerReportWindow::CPasteLayerReportWindow(CPasteLayerReportDlg& model, QW
                                                 QStringLiteral("Paste Layer Report (*.rtf)"))
                 .toStdString();
         };
-        m_model.OnSave(choose, file);
+        // What was chosen, for the recorded block.
+        std::vector<bool> ticks;
+        std::string path;
+        const auto keepTicks = [&](std::vector<bool>& t) {
+            const bool ok = choose(t);
+            ticks = t;
+            return ok;
+        };
+        const auto keepPath = [&](const std::string& name) { return path = file(name); };
+        if (m_model.OnSave(keepTicks, keepPath))
+            RecordPasteReportSave(m_model, ticks, path);
     });
     connect(m_print, &QPushButton::clicked, this, [this] {
         ReadControls();

@@ -9,6 +9,7 @@
 #include "shell/CommandTable.h"
 #include "shell/SelectGroupCommands.h"
 #include "shell/ShellOperations.h"
+#include "macro/Keywords.h"
 #include "macro/MacroRecorder.h"
 #include "shell/ViewSwitches.h"
 #include "core/Session.h"
@@ -129,8 +130,15 @@ int SelectGroupCommand(int number)
         RunViewOperation(ViewOp::Redraw);
         SetPrompt(nullptr, nullptr);
         if (number == kCmdSelectOff) {
-            RecordMacroLine("SELECTGROUP");
-            EndMacroRecordCommand();
+            // A block of its own, closed with GO and END, so that the replay clears the group
+            // and the lines after it stay outside the block.
+            if (IsMacroRecordingActive()) {
+                const int index = FindKeywordIndexByName("SELECTGROUP", true);
+                if (index >= 0) {
+                    RecordMacroCommand(MacroKeywordAt(index).id);
+                    CloseMacroRecordCommand(true);
+                }
+            }
             CurrentNumber() = -1;
             return 1;
         }

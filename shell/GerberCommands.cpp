@@ -1,7 +1,10 @@
 #include "shell/GerberCommands.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "apertures/ApertureList.h"
@@ -342,6 +345,29 @@ int RestartGerberToCustom(std::intptr_t)
     return 1;
 }
 
+constexpr int kKeywordExportGerber = 0xB019;
+
+// The Gerber export as its replay needs it: the export format block, then one EXPORTGERBER block
+// per file written (a composite's sublayers went into its file and have none of their own).
+void RecordGerberExport(const std::vector<std::pair<int, std::string>>& files)
+{
+    if (!IsMacroRecordingActive())
+        return;
+    RecordMacroFormatBlock("Gerber", EnvFormats().Output(kFormatKindGerber), "EXPORTFORMAT");
+    for (const auto& [layer, path] : files) {
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec))
+            continue;
+        std::string quoted = "\"";
+        for (const char c : path) {
+            if (c == '"')
+                quoted += '\\';
+            quoted += c;
+        }
+        RecordMacroGoBlock(kKeywordExportGerber, {{"OutFile", quoted + "\", " + std::to_string(layer + 1), false}});
+    }
+}
+
 }  // namespace
 
 void StartTwoPointInput(std::string_view title, std::function<void(const TRct<int>&)> callback, TRct<int>* result)
@@ -399,9 +425,14 @@ void RegisterGerberCommands()
             false);
         if (!ok || capture)
             return;
-        RecordMacroLine("EXPORTFORMAT", "\"Gerber\"");
-        RecordMacroLine("EXPORTGERBER");
-        ExportGerberLayers(*design, EnvFormats().Output(kFormatKindGerber), ExportGerberFolder());
+        const std::string folder = ExportGerberFolder();
+        std::vector<std::pair<int, std::string>> files;
+        for (int n = 0; n < design->GetCount(); ++n)
+            if (const CLayer* l = design->GetLayer(n); l && l->exportMark)
+                files.emplace_back(n, MarkedLayerExportPath(*l, folder));
+        const bool written = ExportGerberLayers(*design, EnvFormats().Output(kFormatKindGerber), folder);
+        if (written)
+            RecordGerberExport(files);
     });
     RegisterCommandOperation(kCmdExportBarcoDpf, [](int) {
         CLayerTable* design = GetLayerTable();

@@ -1,13 +1,18 @@
 #include "shell/Ipc2581ExportCommand.h"
 
+#include <cstddef>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
 #include "io/export/ipc2581/Export2581Dialog.h"
 #include "io/export/ipc2581/Ipc2581Export.h"
+#include "io/export/ipc2581/Ipc2581Options.h"
 #include "layers/LayerTable.h"
+#include "macro/MacroRecorder.h"
 #include "model/UserProp.h"
 #include "platform/Paths.h"
 #include "shell/CommandState.h"
@@ -18,6 +23,30 @@ namespace {
 
 constexpr int kCmdExportIpc2581 = 1677;
 constexpr const char* kFolderKey = "Export Offspring";
+
+constexpr int kKeywordExportIpc2581 = 0xB029;
+
+// The EXPORTIPC2581 block of a confirmed export: the file, the dialog's choices and every
+// optional section of the chosen mode, so that the replay writes the same file.
+void RecordIpc2581Export(const std::string& path, const CExport2581Dlg& dialog)
+{
+    if (!IsMacroRecordingActive())
+        return;
+    std::vector<tagRECORDEDSETTING> lines = {
+        {"File", path, true},
+        {"FormatVersion", dialog.formatVersion, true},
+        {"Units", dialog.metric != 0 ? "3" : "0", false},
+        {"FunctionMode", dialog.ModeName(), true},
+        {"FunctionLevel", std::to_string(dialog.level), false},
+        {"Comment", dialog.comment, true},
+    };
+    const Ipc2581Sections& row = dialog.sections[static_cast<std::size_t>(dialog.Mode())];
+    for (int i = 0; i < kIpc2581SectionCount; ++i)
+        lines.push_back({"IncludeOptionalSection",
+                         std::string("\"") + OptionalSectionName(i) + "\", " + (row[static_cast<std::size_t>(i)] ? "1" : "0"),
+                         false});
+    RecordMacroGoBlock(kKeywordExportIpc2581, lines);
+}
 
 }  // namespace
 
@@ -52,6 +81,7 @@ bool FileExportIpc2581()
     IWindowDialogs* dialogs = WindowDialogs();
     if (!dialogs || !dialogs->ShowExportIpc2581(dialog))
         return false;
+    RecordIpc2581Export(*path, dialog);
     return RunIpc2581Command(*path, dialog, *design);
 }
 

@@ -128,7 +128,8 @@ bool ExportIPC356(tagNETLIST_SETTINGS& settings, int command)
         return false;
     if (IsMacroRecordingActive()) {
         RecordMacroCommand(command == kCmdFlyingProbeIpc356A ? kKeywordExportIpc356TestPoints : kKeywordExportIpc356A);
-        EndMacroRecordCommand();
+        // The block's GO writes the file: without it the replay only sets the options.
+        CloseMacroRecordCommand(true);
     }
     SetBusy(true, false);
     struct Unbusy {

@@ -12,6 +12,7 @@
 #include "layers/NavigatorUpdates.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
+#include "shell/PartIdentificationCommand.h"
 #include "shell/ShellOperations.h"
 #include "shell/TwoPinSelectionCommand.h"
 #include "shell/WindowDialogs.h"
@@ -25,8 +26,10 @@ bool IdentifyUsingPackageDefinitionsCommand(CLayerTable& design)
         IWindowDialogs* windows = WindowDialogs();
         const bool ok = windows ? windows->ShowPartIdentification(model)
                                 : RunPartIdDialog(model, [](CPartIdDialogModel&) { return true; }, 1);
-        if (ok)
+        if (ok) {
             settings = model.RunSettings();
+            RecordPartIdBlock(kKeywordPartIdByPackage, settings);
+        }
         return ok;
     };
     // Nobody picks while a macro runs: the two-pin question offers Interactive only to the user.

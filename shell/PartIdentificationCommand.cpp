@@ -1,5 +1,8 @@
 #include "shell/PartIdentificationCommand.h"
 
+#include <cstdio>
+#include <string>
+
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
@@ -9,6 +12,7 @@
 #include "assembly/identify/PartInfoDialog.h"
 #include "layers/LayerTable.h"
 #include "layers/NavigatorUpdates.h"
+#include "macro/MacroRecorder.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
@@ -18,6 +22,19 @@
 namespace {
 constexpr const char* kPartIdTitle = "Part Identification";
 }  // namespace
+
+void RecordPartIdBlock(int keywordId, const CPartIdDlg& s)
+{
+    if (!IsMacroRecordingActive())
+        return;
+    char tolerance[32];
+    std::snprintf(tolerance, sizeof tolerance, "%.7g", s.tolerance / 2540000.0);
+    const auto yesNo = [](bool on) { return std::string(on ? "$$YES" : "$$NO"); };
+    RecordMacroGoBlock(keywordId, {{"Run2Pin", yesNo(s.twoPinCheck), false},
+                                   {"UseSilkScreen", yesNo(s.silkCheck), false},
+                                   {"Tolerance", tolerance, false},
+                                   {"ReportUnidentifiedPads", yesNo(s.reportUnidentifiedPads), false}});
+}
 
 bool IdentifyUsingFootprintLibraryCommand(CLayerTable& design)
 {
@@ -31,6 +48,7 @@ bool IdentifyUsingFootprintLibraryCommand(CLayerTable& design)
         if (!ok)
             return false;
         LastPartIdSettings() = dialog.RunSettings();
+        RecordPartIdBlock(kKeywordPartIdByLib, LastPartIdSettings());
     }
     SetPrompt(nullptr, "Initializing...");
     const CPartIdDlg& settings = LastPartIdSettings();

@@ -26,6 +26,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/NavigatorUpdates.h"
+#include "macro/MacroRecorder.h"
 #include "model/GerberItems.h"
 #include "model/Browse.h"
 #include "model/ItemStore.h"
@@ -120,6 +121,9 @@ struct FootprintPickState {
     bool windowMode = false;
     bool haveCorner = false;
     TPt<int> corner;
+    // The selection is the last window's pads (what FOOTPRINTID replays), between its corners.
+    bool byWindow = false;
+    TPt<int> windowFirst, windowSecond;
     std::shared_ptr<CAnalysisErrorList> errors;
     std::shared_ptr<CFootprintPickHighlight> highlight;
 };
@@ -128,6 +132,17 @@ FootprintPickState& PickState()
 {
     static CSessionValue<FootprintPickState> state(SessionTier::Commands, "shell.selectFootprint");
     return *state;
+}
+
+constexpr int kKeywordFootprintId = 0x107E;
+
+// FOOTPRINTID with the window's corners, as its line reads them (inches, no origin offset).
+void RecordFootprintWindow(const TPt<int>& a, const TPt<int>& b)
+{
+    if (!IsMacroRecordingActive())
+        return;
+    RecordMacroTextLine(kKeywordFootprintId, "\t" + FormatMacroNumber(a.x) + ", " + FormatMacroNumber(a.y) + ", " +
+                                                 FormatMacroNumber(b.x) + ", " + FormatMacroNumber(b.y));
 }
 
 FootprintPadRef PadRefOf(const CDbFlash& flash)
@@ -231,10 +246,14 @@ void PickAt(const TPt<int>& at)
             CLayer* layer = FootprintPickLayer(*design, s.corner);
             if (layer) {
                 std::vector<CDbFlash*> pads = SelectedFootprintPads();
+                const bool fresh = pads.empty();
                 SelectWindowPads(*layer, s.corner, at, pads);
                 s.selection.clear();
                 for (const CDbFlash* f : pads)
                     s.selection.push_back(PadRefOf(*f));
+                s.byWindow = fresh;
+                s.windowFirst = s.corner;
+                s.windowSecond = at;
             }
         }
         ShowSelectPrompt();
@@ -244,6 +263,7 @@ void PickAt(const TPt<int>& at)
     CLayer* layer = FootprintPickLayer(*design, at);
     if (!layer)
         return;
+    s.byWindow = false;
     const CFlashIndex index(layer, false);
     const std::vector<CDbFlash*> hit = index.Query(TRct<int>(at.x, at.y, at.x, at.y));
     if (hit.empty())
@@ -283,6 +303,10 @@ void IdentifyPicked(bool prefixOnly)
     }
     std::vector<CDbFlash*> pads = SelectedFootprintPads();
     const FromPinsResult result = IdentifyPartFromPins(*design, pads, s.settings, prefixOnly, s.errors.get());
+    // Only a window's part replays: FOOTPRINTID takes a window, not single pads, nor a prefix.
+    if (result.partMade && !result.failed && s.byWindow && !prefixOnly)
+        RecordFootprintWindow(s.windowFirst, s.windowSecond);
+    s.byWindow = false;
     if (result.partMade) {
         SetDocumentModified(true);
         ReloadNavigator();
@@ -447,6 +471,7 @@ int SelectFootprintViewInput(const tagVIEWEVENT& event)
             return 0;
         } else {
             s.selection.pop_back();
+            s.byWindow = false;
             RefreshPickHighlight();
         }
         ShowSelectPrompt();

@@ -294,11 +294,11 @@ void RecordMacroLine(std::string_view keyword, int value)
         RecordMacroCommandValue(id, value);
 }
 
-void RecordMacroFormatBlock(std::string_view kindName, tagFILEFORMAT& format)
+void RecordMacroFormatBlock(std::string_view kindName, tagFILEFORMAT& format, std::string_view keyword)
 {
     if (!IsMacroRecordingActive())
         return;
-    const int id = RecordedKeywordId("FORMAT");
+    const int id = RecordedKeywordId(keyword);
     if (id < 0)
         return;
     SelectFormatRecord(&format);

@@ -62,8 +62,9 @@ bool IsMacroRecordingOn();
 // or EndMacroRecordCommand. A keyword the macro language does not know records nothing.
 void RecordMacroLine(std::string_view keyword, std::string_view arguments = {});
 void RecordMacroLine(std::string_view keyword, int value);
-// A format block: FORMAT "<kind>" with every setting of the format record, then END.
-void RecordMacroFormatBlock(std::string_view kindName, tagFILEFORMAT& format);
+// A format block: FORMAT (or the keyword given, EXPORTFORMAT) "<kind>" with every setting of the
+// format record, then END.
+void RecordMacroFormatBlock(std::string_view kindName, tagFILEFORMAT& format, std::string_view keyword = "FORMAT");
 // A file command with its quoted path and the 1-based layer number: IMPORTNC "a.drl", 2.
 void RecordMacroFileLayer(std::string_view keyword, const std::string& path, int layer);
 

@@ -14,6 +14,8 @@
 #include "layers/Layer.h"
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -56,6 +58,7 @@
 #include "commands/edit/ApReport.h"
 #include "commands/edit/ApertureSetup.h"
 #include "io/nc/NcExportDialog.h"
+#include "shell/NcExportRecord.h"
 
 namespace {
 
@@ -349,10 +352,18 @@ void RegisterWindowDialogCommands()
         CLayerTable* design = GetLayerTable();
         if (!design || !IsDesignOpen())
             return;
-        FileExportNC(*design, [](CExportNCDlg& dialog) {
+        // The file system's clock may lag this one a little: a file written after this counts.
+        const auto started = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(2);
+        const bool written = FileExportNC(*design, [](CExportNCDlg& dialog) {
             IWindowDialogs* dialogs = WindowDialogs();
             return dialogs && dialogs->ShowExportNC(dialog);
         });
+        if (written) {
+            // The options as the export used them: the stored ones in the folder the window chose.
+            tagNCEXPORTOPTIONS used = LoadNCExportOptions();
+            used.folder = NcExportFolder();
+            RecordNcExport(*design, used, started);
+        }
     });
     // Setup > NC Tools: the active NC layer's table, else the design's first.
     RegisterCommandOperation(2222, [](int) {

@@ -260,6 +260,12 @@ void CExportGerberModel::OnOK()
         StoreFolder(m_folder);
 }
 
+std::string MarkedLayerExportPath(const CLayer& layer, const std::string& folder)
+{
+    const std::string name = SafeBareFileName(LayerExportFileName(layer.ID));
+    return (fs::path(folder) / (name.empty() ? DefaultExportFileName(layer, DefaultExtension()) : name)).string();
+}
+
 std::string CExportGerberModel::FileNameOf(int n) const
 {
     const CLayer* l = m_design.GetLayer(n);
@@ -413,9 +419,7 @@ bool ExportMarkedLayers(CLayerTable& design, tagFILEFORMAT& format, const std::s
         if (!l || !l->exportMark)
             continue;
         SetProgressPos(bar, visited++ * 100 / marked);
-        const std::string name = SafeBareFileName(LayerExportFileName(l->ID));
-        std::string path =
-            (fs::path(folder) / (name.empty() ? DefaultExportFileName(*l, DefaultExtension()) : name)).string();
+        std::string path = MarkedLayerExportPath(*l, folder);
         std::error_code ec;
         if (ask && !renameMode && fs::exists(path, ec)) {
             switch (UiPort().AskYesToAll("Replace existing \"" + path + "\"?")) {

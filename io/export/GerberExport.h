@@ -32,6 +32,9 @@ std::string DefaultExportFileName(const CLayer& layer, std::string_view defaultE
 std::string LayerExportFileName(uint32_t layerId);
 void SetLayerExportFileName(uint32_t layerId, std::string_view name);
 
+// Where the export of the marked layers writes the layer in the folder (before any rename asked).
+std::string MarkedLayerExportPath(const CLayer& layer, const std::string& folder);
+
 // "RS274X,2.4,Abs,Inch,Leading": dialect, digits, mode, units, zero suppression.
 std::string FormatSummary(const tagFILEFORMAT& format);
 

@@ -30,6 +30,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "macro/KeywordInfo.h"
+#include "macro/Keywords.h"
 #include "macro/Macro.h"
 #include "macro/MacroDeveloper.h"
 #include "macro/MacroRecorder.h"
@@ -291,6 +292,65 @@ TEST_F(MacroDeveloperWindowTest, RecordingShowsInTheTitleAndTheText)
     w->Sync();
     EXPECT_EQ(w->windowTitle().toStdString(), "Pradelix Macro Developer");
     EXPECT_TRUE(w->Action("run")->isEnabled());
+}
+
+int KeywordId(const char* keyword) { return MacroKeywordAt(FindKeywordIndexByName(keyword, true)).id; }
+
+TEST_F(MacroDeveloperWindowTest, RecordOpensTheDeveloperMinimisedAndRecordAgainEndsTheOpenCommand)
+{
+    ASSERT_EQ(CMacroDeveloperWindow::Instance(), nullptr);
+    DispatchCommand(504);
+    CMacroDeveloperWindow* w = CMacroDeveloperWindow::Instance();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(MacroRecorderState().recording);
+    EXPECT_EQ(w->windowTitle().toStdString(), "Pradelix Macro Developer (Recording)");
+    // The recorder types at the caret: here the empty middle line of the open template.
+    RecordMacroPoint(KeywordId("VIEWPAN"), false, 2540000, 5080000, 10);
+    w->Sync();
+    EXPECT_EQ(w->Text(), "MACRO MacroName\nVIEWPAN\t\t1, 2\nENDMACRO\n");
+    // Record again: the open command ends (its line break) and recording stops.
+    DispatchCommand(504);
+    EXPECT_FALSE(MacroRecorderState().recording);
+    EXPECT_EQ(MacroRecorderState().openKeyword, -1);
+    EXPECT_EQ(w->Text(), "MACRO MacroName\nVIEWPAN\t\t1, 2\n\nENDMACRO\n");
+    EXPECT_EQ(w->windowTitle().toStdString(), "Pradelix Macro Developer");
+    // With the developer open, Record does not open another one and leaves its state alone.
+    DispatchCommand(504);
+    EXPECT_EQ(CMacroDeveloperWindow::Instance(), w);
+    EXPECT_TRUE(MacroRecorderState().recording);
+    EXPECT_EQ(w->windowTitle().toStdString(), "Pradelix Macro Developer (Recording)");
+    DispatchCommand(504);
+}
+
+TEST_F(MacroDeveloperWindowTest, ClosingWithACommandOpenTypesItsEndFirst)
+{
+    DispatchCommand(504);
+    CMacroDeveloperWindow* w = CMacroDeveloperWindow::Instance();
+    ASSERT_NE(w, nullptr);
+    w->SetText("", false);
+    // A command whose settings block is written stays open until something ends it.
+    RecordMacroCommand(KeywordId("SELECTGROUP"));
+    RecordMacroSettingsBlock(KeywordId("SELECTGROUP"), KeywordId("ACTIVELAYER"));
+    ASSERT_TRUE(MacroRecorderState().lineOpen);
+    w->Sync();
+    const std::string open = w->Text();
+    ASSERT_EQ(open.rfind("SELECTGROUP\n", 0), 0u) << open;
+    EXPECT_EQ(open.find("END"), std::string::npos);
+    // The save question is answered No: the window goes, and the text it asked about had END.
+    HeadlessUiPort().PushAnswer(kIdNo);
+    EXPECT_TRUE(w->close());
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back(), "Pradelix Macro Developer|Save changes to '(Untitled)'?");
+    EXPECT_EQ(w->Text(), open + "END\n");
+    EXPECT_FALSE(MacroRecorderState().lineOpen);
+    delete w;
+    EXPECT_EQ(CMacroDeveloperWindow::Instance(), nullptr);
+    // The window gone, recording is off: nothing is typed any more.
+    EXPECT_FALSE(MacroRecorderState().recording);
+    const size_t before = MacroRecorderState().text.size();
+    RecordMacroCommand(KeywordId("VIEWALL"));
+    EXPECT_EQ(MacroRecorderState().text.size(), before);
 }
 
 TEST_F(MacroDeveloperWindowTest, StepsThroughAMacroAndRunsIt)

@@ -21,6 +21,7 @@
 #include "appsvc/Options.h"
 #include "core/Session.h"
 #include "layers/LayerTypes.h"
+#include "macro/MacroRecorder.h"
 #include "navigator/PickListRows.h"
 #include "platform/UiPort.h"
 #include "stencil/PitchRules.h"
@@ -128,6 +129,45 @@ TEST_F(PasteLayerReportWindowTest, RowsColoursSortSelectionAndSave)
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(window.windowType(), Qt::Window);
     EXPECT_FALSE(window.isModal());
+}
+
+// While recording, a saved report leaves its SAVEPASTELAYERREPORT block: the layer, the limits,
+// the file, and every column the chooser left unticked (and the never offered last one) hidden.
+TEST_F(PasteLayerReportWindowTest, SaveWhileRecordingWritesItsBlock)
+{
+    CPasteLayerReportDlg model(m_design, false, &m_rules);
+    CPasteLayerReportWindow window(model, nullptr);
+    window.show();
+    const std::string path = m_folder.Path() + "/recorded.rtf";
+    window.chooseFile = [&](const std::string&) { return path; };
+    window.chooseColumns = [](std::vector<bool>& ticks) {
+        ticks.assign(ticks.size(), true);
+        ticks[ColDevice] = false;
+        return true;
+    };
+    PasteReportSession().Layer = 0;
+    MacroRecorderState().text.clear();
+    SetMacroRecording(true);
+    for (QPushButton* b : window.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Save"))
+            b->click();
+    SetMacroRecording(false);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    const std::string recorded = MacroRecorderState().text;
+    ASSERT_EQ(recorded.rfind("SAVEPASTELAYERREPORT\n", 0), 0u) << recorded;
+    for (const std::string& line : std::vector<std::string>{"\tLayer\t1\n", "\tThickness\t0.005\n", "\tIgnore2PinParts\t$$NO\n",
+          "\tColumnOrder\t1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15\n", "\tFileName\t\"" + path + "\"\n",
+          "\tHideColumn\t7\n\tHideColumn\t15\n\tGO\nEND\n"})
+        EXPECT_NE(recorded.find(line), std::string::npos) << line << recorded;
+    EXPECT_EQ(recorded.find("\tHideColumn\t1\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\tAreaRatio\t" + model.areaLimitText + "\n"), std::string::npos) << recorded;
+
+    // Not recording: the save records nothing.
+    MacroRecorderState().text.clear();
+    for (QPushButton* b : window.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Save"))
+            b->click();
+    EXPECT_EQ(MacroRecorderState().text, "");
 }
 
 TEST_F(PasteLayerReportWindowTest, PortShowsTheWindowAndItsCloseEndsTheReport)

@@ -2,6 +2,8 @@
 // view events (typed points, the click delay, cancelling, a window that picks nothing), its name
 // dialog through the window dialogs port, File > Export > Gerber and Gerber to NC.
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "ShellFixture.h"
 #include "apertures/CustomAp.h"
@@ -31,6 +33,18 @@
 #include "support/Units.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadGerberFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
 
 namespace {
 
@@ -281,7 +295,21 @@ TEST_F(GerberCommandsTest, ExportGerberWritesTheLayersAndRecordsTheCommand)
     EXPECT_TRUE(fs::exists(fs::path(out / "TOP.gbr")));
     EXPECT_EQ(out.Path(), ExportGerberFolder());
     EndMacroRecordCommand();
-    EXPECT_EQ("EXPORTFORMAT\t\"Gerber\"\nEXPORTGERBER\n", MacroRecorderState().text);
+    SetMacroRecording(false);
+    // The export format block, then the layer's file as EXPORTGERBER writes it again.
+    const std::string recorded = MacroRecorderState().text;
+    EXPECT_EQ(recorded.rfind("EXPORTFORMAT\t\t\"Gerber\"\n", 0), 0u) << recorded;
+    const std::string block = "END\nEXPORTGERBER\n\tOutFile\t\"" + (out / "TOP.gbr") + "\", 1\n\tGO\nEND\n";
+    ASSERT_GE(recorded.size(), block.size());
+    EXPECT_EQ(recorded.substr(recorded.size() - block.size()), block) << recorded;
+    const std::string written = ReadGerberFile(out / "TOP.gbr");
+    fs::remove(fs::path(out / "TOP.gbr"));
+    LoadMacroText("MACRO Main\n" + recorded + "ENDMACRO\n", out / "replay.mac");
+    ASSERT_EQ(RunMacroByName("Main"), 1);
+    GetDesignEnv().MacroRunning = 0;
+    EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(ReadGerberFile(out / "TOP.gbr"), written);
+    SetMacroRecording(true);
 
     // Only capturing the settings for the macro editor writes nothing.
     fs::remove(fs::path(out / "TOP.gbr"));

@@ -24,6 +24,8 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "macro/Macro.h"
+#include "macro/MacroRecorder.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
 #include "shell/CommandState.h"
@@ -270,6 +272,45 @@ TEST_F(PackageIdentificationCommandTest, CancelledWindowRunsNothing)
     EXPECT_EQ(windows.shown, 1);
     EXPECT_TRUE(HeadlessUiPort().Messages().empty());
     EXPECT_TRUE(GetLayerTable()->GetPartBlocks().empty());
+}
+
+// While recording, the confirmed window leaves a PARTIDBYPACKAGE block; run as a macro on the
+// same pads of a new design it finds the same part.
+TEST_F(PackageIdentificationCommandTest, TheRecordedBlockFindsThePartAgain)
+{
+    PartIdWindowRecorder windows;
+    SetWindowDialogs(&windows);
+    Pair(0);
+    PartIdSummaryOnlyWithShift() = false;
+    HeadlessUiPort().PushAnswer(6);
+    SetMacroRecording(true);
+    EXPECT_EQ(DispatchCommand(3115), 1);
+    SetMacroRecording(false);
+    const std::string recorded = MacroRecorderState().text;
+    ASSERT_EQ(recorded.rfind("PARTIDBYPACKAGE\n", 0), 0u) << recorded;
+    EXPECT_NE(recorded.find("\n\tTolerance\t0.001\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\n\tGO\nEND\n"), std::string::npos) << recorded;
+    ASSERT_EQ(GetLayerTable()->GetPartBlocks().size(), 1u);
+
+    CLayerTable& design = *GetLayerTable();
+    // The identified design is dropped unsaved.
+    HeadlessUiPort().PushAnswer(7);
+    ASSERT_TRUE(NewDocument(design));
+    GetDesignEnv().DesignLoaded = 1;
+    ASSERT_TRUE(design.GetApertureList()->SetShape(11, ApShapeRectangle, 35 * 2540, 32 * 2540, 0, 0));
+    m_top = design.FindLayerByType(LT_TOP);
+    if (!m_top) {
+        m_top = design.GetLayer(0);
+        m_top->Type = LT_TOP;
+    }
+    Pair(0);
+    ASSERT_TRUE(design.GetPartBlocks().empty());
+    LastPartIdSettings() = CPartIdDlg();
+    LoadMacroText("MACRO Main\n" + recorded + "ENDMACRO\n", Path("replay.mac"));
+    RunMacroByName("Main");
+    GetDesignEnv().MacroRunning = 0;
+    EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(design.GetPartBlocks().size(), 1u);
 }
 
 }  // namespace pkgcommand_test

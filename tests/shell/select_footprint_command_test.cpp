@@ -39,6 +39,8 @@
 #include "shell/Dispatcher.h"
 #include "shell/SelectFootprintCommand.h"
 #include "shell/WindowDialogs.h"
+#include "assembly/parts/PartDeletion.h"
+#include "macro/MacroRecorder.h"
 #include "stencil/generation/NonPartPads.h"
 
 namespace {
@@ -142,6 +144,43 @@ TEST_F(SelectFootprintCommandTest, WindowsOfTwoCorners)
     EXPECT_EQ(SelectedFootprintPads().size(), 3u);
     Key(kMsgKeyUp, kKeyEndFootprint);
     EXPECT_EQ(m_table->GetPartBlocks().size(), 2u);
+}
+
+// A window's part is recorded as FOOTPRINTID with the window's corners, which makes the same
+// parts again once they are gone; single pads and Insert's prefix are not recorded.
+TEST_F(SelectFootprintCommandTest, AWindowsPartIsRecordedAndReplays)
+{
+    SetSelectFootprintWindowMode(false);
+    SetMacroRecording(true);
+    EXPECT_EQ(DispatchCommand(kCmdIdentifySelectFootprint), 1);
+    Type(400000, 400000);
+    Type(800000, 800000);
+    Key(kMsgKeyUp, kKeyEndFootprint);
+    SetMacroRecording(false);
+    ASSERT_EQ(m_table->GetPartBlocks().size(), 2u);
+    const std::string recorded = MacroRecorderState().text;
+    EXPECT_EQ(recorded, "FOOTPRINTID\t\t0.1575, 0.1575, 0.315, 0.315\n");
+
+    EndActiveCommand();
+    ASSERT_EQ(DeleteAllPartsUndoable(*m_table), 2);
+    ASSERT_TRUE(m_table->GetPartBlocks().empty());
+    LoadMacroText("MACRO Main\n" + recorded + "ENDMACRO\n", m_folder.Path() + "/replay.mac");
+    ASSERT_EQ(RunMacroByName("Main"), 1);
+    GetDesignEnv().MacroRunning = 0;
+    EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(m_table->GetPartBlocks().size(), 2u);
+
+    // Picked pads: nothing recorded.
+    ASSERT_EQ(DeleteAllPartsUndoable(*m_table), 2);
+    MacroRecorderState().text.clear();
+    SetMacroRecording(true);
+    StartPicking();
+    for (int k = 0; k < 3; ++k)
+        Pin(k);
+    Key(kMsgKeyUp, kKeyEndFootprint);
+    SetMacroRecording(false);
+    EXPECT_EQ(m_table->GetPartBlocks().size(), 2u);
+    EXPECT_EQ(MacroRecorderState().text, "");
 }
 
 TEST_F(SelectFootprintCommandTest, TwoCornersOfTwoRowsSelectBothRows)
