@@ -55,6 +55,13 @@ bool ExportMacroNcLayer();
 // The environment's mill tool file read into the design's "MillTools" table (found or created);
 // false without a file name or when the read failed.
 bool ReadMacroMillToolFile();
+// The tool file read into the table, the table keeping its own name (the NC layers find their
+// table by it); false without a table or a file, or when the file does not read.
+class CNCToolTable;
+bool ReadMacroToolFile(CNCToolTable* tools, const std::string& file);
+// The test fixture's files of the snapped sides in the drill output format; a failure noted as a
+// write failure. True when written.
+bool WriteMacroFixtureFiles();
 void RegisterEnvironmentBodies();
 void RegisterApertureListBodies();
 void RegisterOdbImportBodies();
