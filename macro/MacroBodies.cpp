@@ -512,6 +512,7 @@ void RegisterAll()
         RegisterSelectionItemBodies();
         RegisterRedlineBodies();
         RegisterFormBodies();
+        RegisterUnmeantLineBodies();
         return true;
     }();
     (void)done;
@@ -587,6 +588,11 @@ bool IsMacroKeywordBuilt(const tagMACKEYWORD& keyword)
 }
 
 void AddBlockBody(int blockId, const char* keyword, MacroBody body) { Dispatch()[{blockId, keyword}] = body; }
+
+void AddBlockBodyUnlessServed(int blockId, const char* keyword, MacroBody body)
+{
+    Dispatch().emplace(DispatchKey{blockId, keyword}, body);
+}
 
 void AddBlockWithoutCommand(int blockId)
 {
