@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <optional>
+#include <vector>
 #include <set>
 #include <string>
 
@@ -14,7 +17,12 @@
 #include "app/MainMenu.h"
 #include "app/ViewPrint.h"
 #include "appsvc/HelpLinks.h"
+#include "appsvc/Env.h"
 #include "appsvc/LogList.h"
+#include "appsvc/ServicePorts.h"
+#include "core/StringTable.h"
+#include "model/UserProp.h"
+#include "view/ItemQuery.h"
 #include "platform/UiPort.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
@@ -109,4 +117,64 @@ TEST_F(MainMenuWalkTest, InFlightItemsNameTheirIssue)
         EXPECT_LE(issue, 170) << id;
         EXPECT_FALSE(pxtest::ReadNotBuiltHere().menuItems.count(id)) << id << " is listed twice";
     }
+}
+
+// The items that had no route before: what each one does when chosen.
+TEST_F(MainMenuWalkTest, MacroLoadAsksForAMacroFileAndLoadsItsMacros)
+{
+    const std::string file = m_folder / "walk.mac";
+    {
+        std::ofstream out(file);
+        out << "MACRO WalkOne\nLOGMESSAGE 0, \"one\"\nENDMACRO\nMACRO WalkTwo\nENDMACRO\n";
+    }
+    HeadlessUiPort().Clear();
+    HeadlessUiPort().PushFileAnswer(std::nullopt);
+    m_frame->RunMenuCommand(32923);
+    EXPECT_TRUE(MacroLibrary().MacroNames(file.c_str()).empty()) << "Cancel loads nothing";
+    ASSERT_FALSE(HeadlessUiPort().FileDialogs().empty());
+    const FileDialogRequest asked = HeadlessUiPort().FileDialogs().back();
+    EXPECT_EQ(asked.title, "Load Macro File");
+    EXPECT_EQ(asked.filter, "Macro Files(*.mac)");
+    EXPECT_EQ(asked.defaultExtension, "mac");
+    HeadlessUiPort().PushFileAnswer(file);
+    m_frame->RunMenuCommand(32923);
+    EXPECT_EQ(MacroLibrary().MacroNames(file.c_str()), (std::vector<std::string>{"WalkOne", "WalkTwo"}));
+}
+
+TEST_F(MainMenuWalkTest, FilePropertiesListsTheVersionAndTheDesignsProperties)
+{
+    SetDesignPropertyList(new CPropertyList);
+    GetDesignPropertyList()->SetText(StringId("Customer"), "Acme");
+    m_frame->RunMenuCommand(kMenuFileProperties);
+    const CPropertiesBarModel& bar = PropertiesBar();
+    EXPECT_EQ(bar.Title(), "Design Properties");
+    EXPECT_TRUE(bar.Shown());
+    ASSERT_GE(bar.Rows().size(), 2u);
+    EXPECT_EQ(bar.Rows()[0].name, "Pradelix");
+    EXPECT_EQ(bar.Rows()[0].value, FormatVersion(GetProgramVersion()));
+    EXPECT_EQ(bar.Value("Customer"), std::optional<std::string>("Acme"));
+}
+
+TEST_F(MainMenuWalkTest, TheSnapItemsSwitchTheirSnapBothWays)
+{
+    for (const int id : {kMenuOptionsGridSnap, kMenuOptionsOrthoSnap}) {
+        SCOPED_TRACE(id);
+        auto snap = [id] { return id == kMenuOptionsGridSnap ? GetDesignEnv().Grid.GridSnap : GetDesignEnv().Ortho.OrthoSnap; };
+        const int before = snap();
+        m_frame->RunMenuCommand(id);
+        EXPECT_EQ(snap(), before ? 0 : 1);
+        m_frame->RunMenuCommand(id);
+        EXPECT_EQ(snap(), before);
+    }
+}
+
+TEST_F(MainMenuWalkTest, PurgeAsksFirstAndNoKeepsTheDeletedItems)
+{
+    HeadlessUiPort().Clear();
+    HeadlessUiPort().PushAnswer(IdNo);
+    m_frame->RunMenuCommand(32810);
+    ASSERT_FALSE(HeadlessUiPort().Messages().empty());
+    EXPECT_EQ(HeadlessUiPort().Messages().back().request.caption, "Warning");
+    EXPECT_NE(HeadlessUiPort().Messages().back().request.text.find("PURGE deleted items from all layers"),
+              std::string::npos);
 }
