@@ -15,7 +15,7 @@
 
 #include "MainFrameFixture.h"
 #include "app/MainMenu.h"
-#include "app/ViewPrint.h"
+#include "app/WindowProgram.h"
 #include "appsvc/HelpLinks.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
@@ -48,8 +48,7 @@ protected:
     {
         MainFrameFixture::SetUp();
         // What the window program registers once its window is up.
-        RegisterViewPrintCommands(m_frame.get());
-        m_frame->RegisterCommands(true);
+        RegisterWindowCommands(*m_frame, true);
         // Printing without a screen writes its PDF into the current folder.
         m_previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(m_folder.Path());
@@ -58,8 +57,7 @@ protected:
     {
         std::filesystem::current_path(m_previousFolder);
         EndActiveCommand();
-        m_frame->RegisterCommands(false);
-        RegisterViewPrintCommands(nullptr);
+        RegisterWindowCommands(*m_frame, false);
         MainFrameFixture::TearDown();
     }
     std::filesystem::path m_previousFolder;
