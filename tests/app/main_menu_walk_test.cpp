@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -20,12 +21,15 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/ServicePorts.h"
+#include "appsvc/ShellUtils.h"
+#include "layers/LayerTable.h"
 #include "core/StringTable.h"
 #include "model/UserProp.h"
 #include "view/ItemQuery.h"
 #include "platform/UiPort.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
+#include "shell/Document.h"
 #include "support/NotBuiltHere.h"
 
 namespace {
@@ -60,7 +64,10 @@ protected:
         RegisterWindowCommands(*m_frame, false);
         MainFrameFixture::TearDown();
     }
+    // Each item chosen in menu order; `reopen` opens the job again when an item closed it.
+    void WalkEveryItem(const std::function<void()>& reopen = {});
     std::filesystem::path m_previousFolder;
+    std::string m_jobPath;
     static std::string Name(const tagMENUITEM& item) { return std::string(item.menu) + " > " + item.path; }
 };
 
@@ -80,7 +87,7 @@ TEST_F(MainMenuWalkTest, TheReadmeListsItsExceptionsWithTheirReasons)
     }
 }
 
-TEST_F(MainMenuWalkTest, EveryItemIsOnAndEndsWithoutANotAvailableLine)
+void MainMenuWalkTest::WalkEveryItem(const std::function<void()>& reopen)
 {
     const pxtest::NotBuiltHere list = pxtest::ReadNotBuiltHere();
     for (const tagMENUITEM& item : MainMenuItems()) {
@@ -99,6 +106,9 @@ TEST_F(MainMenuWalkTest, EveryItemIsOnAndEndsWithoutANotAvailableLine)
             HeadlessUiPort().PushStringAnswer(std::nullopt);
             HeadlessUiPort().PushListAnswer(std::nullopt);
         }
+        if (reopen && (!GetDesignEnv().DesignLoaded || !GetLayerTable() || GetLayerTable()->GetCount() < 2 ||
+                       GetDesignPath() != m_jobPath))
+            reopen();
         ResetLogList();
         if (std::getenv("PX_WALK_TRACE"))
             std::fprintf(stderr, "walk %s\n", Name(item).c_str());
@@ -107,6 +117,26 @@ TEST_F(MainMenuWalkTest, EveryItemIsOnAndEndsWithoutANotAvailableLine)
         for (const tagBXLOG& entry : LogEntries())
             EXPECT_EQ(entry.text.find("not available"), std::string::npos) << entry.text;
     }
+}
+
+TEST_F(MainMenuWalkTest, EveryItemIsOnAndEndsWithoutANotAvailableLine) { WalkEveryItem(); }
+
+// The same walk over a Gerber job, where the commands have items to work on.
+TEST_F(MainMenuWalkTest, OverAJobEveryItemEndsWithoutANotAvailableLine)
+{
+    const std::string job = PRADELIX_SHARED_TESTDATA "/gerber/kicad8-g4-arena-top/";
+    int opened = 0;
+    auto open = [&] {
+        ++opened;
+        ASSERT_EQ(OpenDocumentFile(job + "arena_top_12-12-F_Cu.gtl", *GetLayerTable()), DocumentOpen::Opened);
+        ASSERT_EQ(OpenDocumentFile(job + "arena_top_12-12-F_Paste.gtp", *GetLayerTable()), DocumentOpen::AddedLayer);
+        ASSERT_TRUE(GetDesignEnv().DesignLoaded);
+        m_jobPath = GetDesignPath();
+    };
+    open();
+    WalkEveryItem(open);
+    if (std::getenv("PX_WALK_TRACE"))
+        std::fprintf(stderr, "walk: the job was opened %d times\n", opened);
 }
 
 TEST_F(MainMenuWalkTest, InFlightItemsNameTheirIssue)
