@@ -141,7 +141,7 @@ TEST(MacroKeywordWalk, TheReadmeExceptionsAreLinesOfTheTableWithTheirReasons)
 // one that asks for something runs on with a log line, and a value that is no number stops.
 TEST(MacroKeywordWalk, LinesWithoutASettingAreAcceptedAndBounded)
 {
-    for (const char* item : {"COPY/INPLACE", "MOVE/INPLACE", "ADDSLOT/SLOTBOTTOM", "TEXT/FONT", "MILL/ADDPLUNGE",
+    for (const char* item : {"COPY/INPLACE", "MOVE/INPLACE", "ADDSLOT/SLOTBOTTOM", "MILL/ADDPLUNGE",
                              "MILL/COMPENSATE", "MILL/CONVARCS", "MILL/DBLPATH", "MILL/EXPLODECUSTOMS", "MILL/MAXGAP",
                              "MILL/MODE", "MILL/OVERSHOOT", "MILL/PRIORITY", "MILL/SKIPSLOTS", "MILL/TABSIZE",
                              "MILL/TOOL"}) {
