@@ -53,7 +53,11 @@ tagKEYWORDINDEX ReadKeywordIndex()
         if (part == 1 && first.size() > 2 && first.front() == '`') {
             index.topLevel[first.substr(1, first.size() - 2)] = second;
         } else if (part == 2 && first != "block") {
-            index.blocks[first] = QuotedWords(second);
+            // block | what it does | its lines
+            const std::size_t next = second.find(" | ");
+            if (next == std::string::npos || next < 5)
+                continue;  // a block without what it does is missing
+            index.blocks[first] = QuotedWords(second.substr(next + 3));
         }
     }
     return index;
