@@ -618,6 +618,15 @@ int CQtWindowDialogs::ShowCharConfirmation(CD2TCharConfirmDlg& dialog)
 
 int CQtWindowDialogs::ShowStringValidation(CD2TStrConfirmDlg& dialog)
 {
+    // Where it was last closed with OK; the first time 20 pixels in from the parent's corner.
+    static std::optional<QPoint> place;
     CStrConfirmWindow window(dialog, m_parent);
-    return window.exec();
+    if (place)
+        window.move(*place);
+    else if (m_parent)
+        window.move(m_parent->frameGeometry().topLeft() + QPoint(20, 20));
+    const int end = window.exec();
+    if (end == CD2TStrConfirmDlg::kIdOk)
+        place = window.pos();
+    return end;
 }

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "appsvc/PromptLine.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
 #include "assembly/footprints/FootPrintLibrary.h"
@@ -546,11 +547,18 @@ void CFootPrintMergeWindow::FillList()
 void CFootPrintMergeWindow::RedrawPreviews()
 {
     m_owner->Select(m_list->currentRow());
+    // A redraw asked for while one runs (a row selected from a repaint) is the same picture.
+    if (m_redrawing)
+        return;
+    m_redrawing = true;
     for (int n = 0; n < 2; ++n)
         if (m_previews[n]) {
+            SetPrompt(n == 0 ? "Base Preview" : "Import Preview", "Redrawing...");
             m_previews[n]->Rebuild(true);
             m_previewWidgets[n]->update();
         }
+    SetPrompt("Footprint Library Merge Dialog", "...");
+    m_redrawing = false;
 }
 
 void CFootPrintMergeWindow::ShowInfo()

@@ -127,6 +127,7 @@ private:
     CMergePreviewWidget* m_previewWidgets[2] = {nullptr, nullptr};
     QToolButton* m_toggles[kToggleButtons] = {};
     QSize m_setupSize;
+    bool m_redrawing = false;  // the previews are being redrawn
 };
 
 // The runner the composition root installs: the window over the active window; true on OK.

@@ -33,6 +33,7 @@
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
 #include "platform/Settings.h"
+#include "stencil/steps/SteppedStencilWriter.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -144,10 +145,8 @@ CSteppedStencilExportWindow::CSteppedStencilExportWindow(CLayerTable& design, CS
     };
     connect(dataFormat, &QPushButton::clicked, this, &CSteppedStencilExportWindow::EditDataFormat);
     auto* folderRow = new QHBoxLayout;
-    folderRow->addWidget(new QLabel(QStringLiteral("Folder:"), this));
-    std::error_code ec;
-    const std::filesystem::path here = std::filesystem::current_path(ec);
-    m_folder = new QLineEdit(QString::fromStdString(folder.empty() && !ec ? here.string() : folder), this);
+    folderRow->addWidget(new QLabel(QStringLiteral("Destination Folder"), this));
+    m_folder = new QLineEdit(QString::fromStdString(folder.empty() ? SteppedStencilExportStartFolder() : folder), this);
     folderRow->addWidget(m_folder, 1);
     auto* browse = new QPushButton(QStringLiteral("..."), this);
     folderRow->addWidget(browse);
@@ -170,8 +169,10 @@ CSteppedStencilExportWindow::CSteppedStencilExportWindow(CLayerTable& design, CS
     connect(browse, &QPushButton::clicked, this, [this] {
         const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Select Export Folder"),
                                                                  m_folder->text());
-        if (!chosen.isEmpty())
+        if (!chosen.isEmpty()) {
             m_folder->setText(chosen);
+            SetSteppedStencilExportFolder(chosen.toStdString());
+        }
     });
 }
 

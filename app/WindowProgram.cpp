@@ -30,6 +30,7 @@
 #include "app/ChooseStepWindow.h"
 #include "app/FiducialIdWindow.h"
 #include "app/FootPrintMergeWindow.h"
+#include "app/ImportStepWindow.h"
 #include "app/PartStepWindow.h"
 #include "app/NewStencilShapeWindow.h"
 #include "app/ShapeSetConflictWindow.h"
@@ -166,6 +167,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtStepChoiceWindow stepChoice(&frame);
     CQtFootPrintLibraryWindow footprintLibrary(&frame);
     CQtPasteSetByPitch pasteSetByPitch(&frame);
+    CQtImportStepWindow importStep;
     CQtPasteGapWindows pasteGapWindows(&frame);
     CQtPasteCustomCorners pasteCustomCorners(&frame);
     CQtPasteCopyShapeSet pasteCopyShapeSet(&frame);
@@ -217,6 +219,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.stepChoice = &stepChoice;
         ports.footprintLibrary = &footprintLibrary;
         ports.pasteSetByPitch = &pasteSetByPitch;
+        ports.importStep = &importStep;
         ports.pasteGapWindows = &pasteGapWindows;
         ports.pasteCustomCorners = &pasteCustomCorners;
         ports.pasteCopyShapeSet = &pasteCopyShapeSet;

@@ -796,6 +796,7 @@ struct tagDESIGNENV {
     int MinimizeRedraws = 0;
     int MapPathFixed = 0;
     int Modified = 0;
+    int UsesSystemFonts = 0;  // a text item in a system (not stroke) font was made
     int FileOperationActive = 0;
     struct CrossHairTag {
         int xSize = 0, ySize = 0;

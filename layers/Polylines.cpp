@@ -11,6 +11,7 @@
 #include "core/AsciiText.h"
 #include "core/Log.h"
 #include "layers/JoinIndex.h"
+#include "layers/PolylineBuild.h"
 #include "layers/LayerTable.h"
 #include "model/ArcItem.h"
 #include "model/DbItem.h"
@@ -227,7 +228,13 @@ void JoinPolylineGroup(const std::vector<CDbItem*>& group, int tolerance, int to
 
 double CLayer::BuildPolylines(int tolerance, bool acrossDCodes, const LayerProgress& progress, int range)
 {
-    const int before = CountItems(false, ITEM_LIST_END);
+    return BuildLayerPolylines(*this, tolerance, acrossDCodes, false, progress, range);
+}
+
+double BuildLayerPolylines(CLayer& layer, int tolerance, bool acrossDCodes, bool selectedOnly,
+                           const LayerProgress& progress, int range)
+{
+    const int before = layer.CountItems(false, ITEM_LIST_END);
     // Candidates by polarity run: what a clear run takes away depends on what was drawn before it,
     // so items join only within the stretch of one polarity they were drawn in.
     std::vector<std::vector<CDbItem*>> runs;
@@ -235,8 +242,8 @@ double CLayer::BuildPolylines(int tolerance, bool acrossDCodes, const LayerProgr
     int total = 0;
     {
         int runPolarity = -1;
-        for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
-            CItemSlot* s = GetSlot(i);
+        for (int64_t i = 0, c = layer.GetSlotCount(); i < c; ++i) {
+            CItemSlot* s = layer.GetSlot(i);
             if (!s || !s->HasLiveItem())
                 continue;
             const int polarity = s->item->IsClear() ? 1 : 0;
@@ -245,7 +252,8 @@ double CLayer::BuildPolylines(int tolerance, bool acrossDCodes, const LayerProgr
                 runs.emplace_back();
                 runPolarity = polarity;
             }
-            if (!(s->state & SLOT_DIMENSION) && IsCandidate(s->item)) {
+            const bool chosen = !selectedOnly || (s->state & SLOT_SELECTED);
+            if (!(s->state & SLOT_DIMENSION) && IsCandidate(s->item) && chosen) {
                 runs.back().push_back(s->item);
                 ++total;
             }
@@ -275,14 +283,14 @@ double CLayer::BuildPolylines(int tolerance, bool acrossDCodes, const LayerProgr
     if (joins.empty())
         return 0.0;
     // Past the joining nothing breaks off halfway: a layer is changed whole or not at all.
-    const auto addPolyline = [this](tagPOLYLINEJOIN& join) {
+    const auto addPolyline = [&layer](tagPOLYLINEJOIN& join) {
         for (CDbItem* m : join.members)
-            DeleteItem(m, true, false, true);
+            layer.DeleteItem(m, true, false, true);
         CDbPoly polyline(std::move(join.outline));
         polyline.SetDCode(join.dcode);
         polyline.SetRaster(false);
         polyline.SetPolarityFrom(join.polarity);
-        AddItem(&polyline, SLOT_INDEXED, true, false);
+        layer.AddItem(&polyline, SLOT_INDEXED, true, false);
     };
     if (!anyClear) {
         // One polarity: drawing order does not change the picture.
@@ -297,8 +305,8 @@ double CLayer::BuildPolylines(int tolerance, bool acrossDCodes, const LayerProgr
             joinAt.emplace(joins[k].firstSlot, k);
             start = std::min(start, joins[k].firstSlot);
         }
-        for (int64_t i = start, c = GetSlotCount(); i < c; ++i) {
-            CItemSlot* s = GetSlot(i);
+        for (int64_t i = start, c = layer.GetSlotCount(); i < c; ++i) {
+            CItemSlot* s = layer.GetSlot(i);
             if (!s || !s->HasLiveItem())
                 continue;  // members of a polyline already made are gone
             if (const auto at = joinAt.find(i); at != joinAt.end()) {
@@ -307,11 +315,11 @@ double CLayer::BuildPolylines(int tolerance, bool acrossDCodes, const LayerProgr
             }
             CDbItem* item = s->item;
             std::unique_ptr<CDbItem> copy(item->Clone());
-            AddItem(copy.get(), s->state & (SLOT_INDEXED | SLOT_SELECTED | SLOT_DIMENSION), true, true);
-            DeleteItem(item, true, true, true);
+            layer.AddItem(copy.get(), s->state & (SLOT_INDEXED | SLOT_SELECTED | SLOT_DIMENSION), true, true);
+            layer.DeleteItem(item, true, true, true);
         }
     }
-    const int after = CountItems(false, ITEM_LIST_END);
+    const int after = layer.CountItems(false, ITEM_LIST_END);
     return static_cast<double>(before - after) / before * 100.0;
 }
 

@@ -27,6 +27,7 @@ namespace drcblock {
 namespace {
 
 constexpr int kDrcBlock = 0xA810;
+constexpr int kPadToPadBlock = 0xB039;
 constexpr size_t kRuleFileMax = 260;
 
 // A length in database units; a value beyond the design's range stops the macro.
@@ -53,6 +54,15 @@ void SetCheck(int checkType, int value, int value2 = 0)
 bool Open(const tagMACKEYWORD&, std::string_view)
 {
     ResetMacroDrcRecord();
+    return true;
+}
+
+// PAD2PAD: a run of the pad-to-pad check alone. The whole record starts afresh, so that no layer
+// or check of an earlier DRC block runs with it.
+bool PadToPadOpen(const tagMACKEYWORD&, std::string_view)
+{
+    ResetMacroDrcRecord();
+    MacroDrcRecord().padToPad = true;
     return true;
 }
 
@@ -208,7 +218,7 @@ DrcSetupDescription Describe(const tagMACDRCRECORD& r)
                     pass.layers.push_back(i);
     }
     for (const tagMACDRCCHECK& c : r.rules.front().checks)
-        pass.checks.push_back({c.type, c.enabled, c.value, c.value2});
+        pass.checks.push_back({c.type, c.enabled && (!r.padToPad || c.type == 0x20), c.value, c.value2});
     d.passes.push_back(std::move(pass));
     return d;
 }
@@ -359,4 +369,9 @@ void RegisterDrcBodies()
     AddBlockBody(kDrcBlock, "MAXERRORS", MaxErrors);
     AddBlockBody(kDrcBlock, "LOADRULEFILE", LoadRuleFile);
     AddBlockBody(kDrcBlock, "GO", Go);
+    AddMacroBody("PAD2PAD", PadToPadOpen);
+    AddBlockBody(kPadToPadBlock, "SPACING", CheckLength<0x20>);
+    AddBlockBody(kPadToPadBlock, "LAYER", Layers);
+    AddBlockBody(kPadToPadBlock, "MAXERRORS", MaxErrors);
+    AddBlockBody(kPadToPadBlock, "GO", Go);
 }

@@ -47,6 +47,7 @@ struct tagMACDRCRECORD {
     std::string reportFile;
     int drillLayer = -1;
     bool useToolSize = false;
+    bool padToPad = false;  // PAD2PAD: only the pad-to-pad check runs
 };
 
 tagMACDRCRECORD& MacroDrcRecord();

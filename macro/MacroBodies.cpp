@@ -512,6 +512,15 @@ void RegisterAll()
         RegisterSelectionItemBodies();
         RegisterRedlineBodies();
         RegisterFormBodies();
+        RegisterAnalysisCheckBodies();
+        RegisterDocumentationBodies();
+        RegisterTestPointFixtureBodies();
+        RegisterPanelImageBodies();
+        RegisterAdvPanelBodies();
+        RegisterRunUidBodies();
+        RegisterPartStackupBodies();
+        RegisterStencilPasteBodies();
+        RegisterCopyMoveBodies();
         RegisterUnmeantLineBodies();
         return true;
     }();

@@ -163,3 +163,29 @@ int MacroSelectionOperation();
 // command's text file; `rest` is the rest of the line. False when there is nothing to add: no text
 // was given and none ever was, or the file could not be written (logged).
 bool PrepareMacroTextFile(std::string_view args, std::string_view& rest);
+// CLEARANCECHECK, LAYERCOMPARE, DESIGNCOMPARE and the check keywords (macro/AnalysisCheckBodies.cpp).
+void RegisterAnalysisCheckBodies();
+// ADDDIMENSION, ISDIMENSIONORDINATEBASESET and ADDHOLECHART (macro/DocumentationBodies.cpp).
+void RegisterDocumentationBodies();
+// TESTPOINTS (macro/TestPointFixtureBodies.cpp).
+void RegisterTestPointFixtureBodies();
+// GETIMAGECOUNT, GETIMAGENAMES, GETINSTANCECOUNT, COPYINSTANCELAYER, PROMOTEIMAGELAYERS
+// (macro/PanelImageBodies.cpp).
+void RegisterPanelImageBodies();
+// SETADVPANELPARAMETERS, DEFINEADVPANELLAYERSET, GENERATEVENTINGTHIEVING, CREATEPANELFROMIDF
+// (macro/AdvPanelBodies.cpp).
+void RegisterAdvPanelBodies();
+// RUNUID (macro/RunUidBodies.cpp).
+void RegisterRunUidBodies();
+// GENERATEPARTSTEPS, GETFOOTPRINTCOUNT, DELETEALLPARTS, ADDLAYERTOSTACKUP (macro/PartStackupBodies.cpp).
+void RegisterPartStackupBodies();
+// The paste checks, PASTEMASK, GENERATEPASTE, stencil shapes and shape sets, the stencil settings
+// and thickness, GETPASTELAYERINFO and EXPORTSTEPPEDSTENCILS (macro/StencilPasteBodies.cpp).
+void RegisterStencilPasteBodies();
+// The stencil shape the STENCILSHAPE block builds (a session value); its END stores it when named.
+class CStencilShape;
+CStencilShape& MacroStencilShape();
+void RegisterCopyMoveBodies();
+// The operation the MODE (also OPERATION) line of SELECTGROUP gave last; the recorder writes it
+// back when it records no select-group command.
+int MacroSelectGroupOperation();

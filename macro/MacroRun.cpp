@@ -375,6 +375,13 @@ void IMacroShell::SetEditSetting(MacroEditSetting, int) {}
 void IMacroShell::SetMoveDestination(int) {}
 int IMacroShell::MoveDestinationLayer() { return -1; }
 void IMacroShell::FeedInteractiveCommand(const std::vector<tagMACROCOORD>&) {}
+int IMacroShell::ChangeToolsTool() { return 1; }
+int IMacroShell::EditSetting(MacroEditSetting setting) { return setting == MacroEditSetting::TranscodeDcode ? 10 : 0; }
+bool IMacroShell::ClipOutside() { return false; }
+int IMacroShell::ClipShape() { return 0; }
+int IMacroShell::ClipDiameter() { return 508000; }
+std::vector<int> IMacroShell::DestinationLayers() { return {}; }
+int IMacroShell::MillCompensationSide() { return 0; }
 MacroSaveAs IMacroShell::SaveDesignAs(const std::string&) { return MacroSaveAs::Failed; }
 void SetMacroShell(IMacroShell* shell) { g_shell.Install(shell); }
 IMacroShell& MacroShell() { return g_shell.Get(); }

@@ -19,6 +19,27 @@
 // and the view window in millimetres.
 struct tagNETLIST_SETTINGS;
 
+// The settings of an ADDHOLECHART block (lengths in database units, layers from 0).
+struct tagMACHOLECHART {
+    int ncLayer = -1;
+    int drawingLayer = -1;  // -1: a free layer becomes the chart's drawing layer
+    std::string title;
+    int textHeight = 254000, textWidth = 254000;
+    int rotation = 0, slant = 0;
+    double lineSpacing = 1.0, charSpacing = 1.0;
+    bool symbolProportional = false;
+    int symbolSize = 116840, symbolLineWidth = 10160, symbolMinSize = 50800;
+    double symbolPercentage = 75.0;
+    int platedSizeChange = 0;
+    int justification = 0;  // 0 centre, 1 upper left, 2 upper right, 3 lower left, 4 lower right
+};
+
+// A placed chart: its size and the drawing layer it went on (from 0).
+struct tagMACHOLECHARTPLACED {
+    int width = 0, height = 0;
+    int drawingLayer = -1;
+};
+
 struct tagMACVIEWTAB {
     std::string name;
     std::string layers;
@@ -260,6 +281,45 @@ public:
     // entries the user works the command until it ends. Then the End key goes to the command
     // and the command is ended.
     virtual void FeedInteractiveCommand(const std::vector<tagMACROCOORD>& entries);
+
+    // --- Dimensions and hole charts (ADDDIMENSION, ISDIMENSIONORDINATEBASESET, ADDHOLECHART)
+    // The decimal digits (0-6) and the imperial or metric unit text Add Dimension writes its values
+    // with, kept where that command keeps them. Without a shell nothing is stored.
+    virtual void SetDimensionDigits(int digits);
+    virtual void SetDimensionUnitText(bool metric, const std::string& text);
+    // An ordinate base point exists (an ordinate dimension on the active drawing layer). Without a
+    // shell there is none.
+    virtual bool OrdinateBaseSet();
+    // The design holds panel instances. Without a shell it does not.
+    virtual bool IsPanelDesign();
+    // A fresh hole chart's settings (the chart's own defaults, then the site's), its font the
+    // hole-chart font. Without a shell the record's own defaults.
+    virtual tagMACHOLECHART HoleChartDefaults();
+    // The chart of the record placed at the point (absolute): mode 0 a live chart, 1 a flattened
+    // one, 2 a panel chart. Nothing when no chart was added. Without a shell none is.
+    virtual std::optional<tagMACHOLECHARTPLACED> AddHoleChart(const tagMACHOLECHART& chart, int mode,
+                                                              const TPt<int>& at);
+    // RUNUID family.
+    // RUNUID 1006: the clip layer's data clipped to the polygons and polylines of the border layer
+    // (0-based layers; inside unless outside; sizes in database units) in one undo step; false
+    // with the reason in text (a layer check, no clip areas, a polygon-library failure). Without a
+    // shell nothing is clipped.
+    virtual bool ClipToBorderPolygons(bool outside, int size, int borderLayer, int clipLayer, int minSize,
+                                      std::string& text);
+    // ---- Settings recorder: what the CHANGETOOLS and TRANSCODE rows write back.
+    // The tool Change NC Tool gives next (1 without a shell).
+    virtual int ChangeToolsTool();
+    // An edit command's setting as SetEditSetting numbers it (0 without a shell; the D-code 10).
+    virtual int EditSetting(MacroEditSetting setting);
+    // The clip settings CLIP's lines set: outside kept, the shape's number (0-3) and the diameter
+    // (database units); without a shell the block's defaults.
+    virtual bool ClipOutside();
+    virtual int ClipShape();
+    virtual int ClipDiameter();
+    // DESTLAYERS' layers (0-based), in order; none without a shell.
+    virtual std::vector<int> DestinationLayers();
+    // The side the mill-path compensation command sets next: 0 none, 1 left, 2 right.
+    virtual int MillCompensationSide();
 };
 
 void SetMacroShell(IMacroShell* shell);

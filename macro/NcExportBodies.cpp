@@ -1,6 +1,7 @@
 // The EXPORTDRILL (alias DRILL) and EXPORTNC blocks: their lines set the NC export settings (the
 // file, the data written, tool numbering, the layer and its ordering), GO writes the layer. MILL
 // shares the settings lines and writes the same way with GO 3; its GO 0 reads the mill tool file.
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -83,10 +84,21 @@ bool Swath(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
-// METHOD / SORT: 0 along X, 1 along Y, 2 wander, 3 advanced; any other value orders nothing.
+// METHOD / SORT: 0 along X, 1 along Y, 2 wander, 3 advanced; any other value orders nothing. The
+// recorder's words "X", "Y", "W", "A" and "None" (by the first letter) name the same.
 bool Method(const tagMACKEYWORD&, std::string_view args)
 {
-    const std::int64_t n = RoundMacroValue(FirstMacroSetting(args).number);
+    const tagMACSETTING s = FirstMacroSetting(args);
+    if (s.isText) {
+        const char c = s.text.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(s.text[0])));
+        Drill().SortType = static_cast<std::int16_t>(c == 'X' ? kNcSortX
+                                                     : c == 'Y' ? kNcSortY
+                                                     : c == 'W' ? kNcSortWander
+                                                     : c == 'A' ? kNcSortAdvanced
+                                                                : kNcSortNone);
+        return true;
+    }
+    const std::int64_t n = RoundMacroValue(s.number);
     Drill().SortType = static_cast<std::int16_t>(n >= kNcSortX && n <= kNcSortAdvanced ? n : std::int64_t{kNcSortNone});
     return true;
 }

@@ -1,6 +1,8 @@
 // The panel tooling blocks: ADDPANELTOOLINGHOLESET and ADDPANELFIDUCIALSET (their lines fill the
-// set's record, GO checks it and places the set, the message text going to the ERRMSG variable)
-// and CREATEBORDER (its lines set the Create Border parameters, GO picks the outline at its point).
+// set's record, GO checks it and places the set, the message text going to the ERRMSG variable),
+// ADDPANELTOOLINGHOLE (its lines set the Add Tooling Hole command's tool and clearances, GO adds
+// holes at its points) and CREATEBORDER (its lines set the Create Border parameters, GO picks the
+// outline at its point).
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -15,6 +17,7 @@
 #include "macro/CoordinateList.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
+#include "nc/ToolingHoles.h"
 #include "panel/tooling/CreateBorder.h"
 #include "panel/tooling/ToolingSets.h"
 
@@ -24,7 +27,9 @@ namespace {
 constexpr int kHoleSetBlock = 0xAE20;
 constexpr int kFiducialSetBlock = 0xB002;
 constexpr int kCreateBorderBlock = 0xB07F;
+constexpr int kToolingHoleBlock = 0xB000;
 constexpr int kCmdToolsCreateBorder = 2596;
+constexpr int kCmdAddToolingHole = 2594;
 
 bool Stop(const std::string& text)
 {
@@ -59,9 +64,10 @@ std::optional<bool> Switch(std::string_view args)
     return RoundMacroValue((*v)[0]) != 0;
 }
 
+// ERRMSG's String variable, made when the macro has none of that name yet.
 std::optional<int> Variable(std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(1, {kVarString | kArgMustExist});
+    tagMACPARAMLIST list = MacroArgs(1, {kVarString});
     if (ParseMacroArguments(list, args) < 1 || list.params[0].variable < 0)
         return std::nullopt;
     return list.params[0].variable;
@@ -218,6 +224,52 @@ bool FiducialSetGo(const tagMACKEYWORD&, std::string_view)
     return true;
 }
 
+// ---- single tooling holes: the settings Add Tooling Hole keeps
+
+bool HoleToolSize(const tagMACKEYWORD&, std::string_view args)
+{
+    const std::optional<int> v = Length(args);
+    if (!v || *v <= 0)
+        return Stop("AddPanelToolingHole: Invalid 'TOOLSIZE' value");
+    if (!SetToolingHoleSize(*v))
+        return Stop("Unable to set tooling hole tool, is the active layer an NC layer?");
+    return true;
+}
+
+bool SetMaskClearanceOrStop(int clearance)
+{
+    if (!SetToolingHoleMaskClearance(clearance))
+        return Stop("Unable to set mask tooling hole clearance, is the clearance greater than 0?");
+    return true;
+}
+
+bool SetPlaneClearanceOrStop(int clearance)
+{
+    if (!SetToolingHolePlaneClearance(clearance))
+        return Stop("Unable to set plane tooling hole clearance, is the clearance greater than 0?");
+    return true;
+}
+
+// MASKCLEARANCE, PLANECLEARANCE, and CLEARANCE for both (mask first).
+template <bool Mask, bool Plane>
+bool HoleClearance(const tagMACKEYWORD& k, std::string_view args)
+{
+    const std::optional<int> v = Length(args);
+    if (!v)
+        return Stop(std::string("AddPanelToolingHole: Invalid '") + k.keyword + "' value");
+    if (Mask)
+        SetMaskClearanceOrStop(*v);
+    if (Plane)
+        SetPlaneClearanceOrStop(*v);
+    return true;
+}
+
+bool HoleGo(const tagMACKEYWORD&, std::string_view args)
+{
+    RunInteractiveFromMacro(kCmdAddToolingHole, args, false);
+    return true;
+}
+
 // ---- Create Border
 
 bool BorderOpen(const tagMACKEYWORD&, std::string_view)
@@ -342,6 +394,13 @@ void RegisterPanelToolingBodies()
     AddBlockBody(kFiducialSetBlock, "ERRMSG", FiducialErrMsg);
     AddBlockBody(kFiducialSetBlock, "GO", FiducialSetGo);
     AddBlockCommand(kFiducialSetBlock);
+
+    AddBlockBody(kToolingHoleBlock, "TOOLSIZE", HoleToolSize);
+    AddBlockBody(kToolingHoleBlock, "MASKCLEARANCE", HoleClearance<true, false>);
+    AddBlockBody(kToolingHoleBlock, "PLANECLEARANCE", HoleClearance<false, true>);
+    AddBlockBody(kToolingHoleBlock, "CLEARANCE", HoleClearance<true, true>);
+    AddBlockBody(kToolingHoleBlock, "GO", HoleGo);
+    AddBlockCommand(kToolingHoleBlock);
 
     AddMacroBody("CREATEBORDER", BorderOpen);
     AddBlockBody(kCreateBorderBlock, "BORDERLAYER", BorderLayer<&tagCREATEBORDERPARAMS::borderLayer, true>);

@@ -58,6 +58,8 @@ bool Go(const tagMACKEYWORD&, std::string_view args)
 }  // namespace
 }  // namespace selectgroup
 
+int MacroSelectGroupOperation() { return selectgroup::Operation(); }
+
 void RegisterSelectGroupBodies()
 {
     AddBlockBody(selectgroup::kSelectGroupBlock, "MODE", selectgroup::Mode);

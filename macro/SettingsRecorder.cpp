@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "apertures/Aperture.h"
+#include "apertures/ApListFile.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Color.h"
 #include "appsvc/CommandSettings.h"
@@ -17,23 +18,37 @@
 #include "appsvc/Units.h"
 #include "core/StringTable.h"
 #include "fab/DePolarize.h"
+#include "fab/PolyOverUnder.h"
+#include "fab/RasterToVector.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberToCustom.h"
 #include "io/gerber/GerberToNC.h"
+#include "io/nc/NcExport.h"
+#include "analysis/AnalysisSetup.h"
+#include "fab/tools/TeardropDialog.h"
 #include "layers/Layer.h"
+#include "layers/LayerRanges.h"
 #include "layers/LayerTable.h"
 #include "layers/TestPointItems.h"
 #include "fab/drawn/AutoDrawToFlashDialog.h"
 #include "macro/MacroBodies.h"
+#include "macro/DrcRecord.h"
 #include "macro/Keywords.h"
 #include "macro/MacroRecorder.h"
 #include "macro/MacroShell.h"
 #include "macro/MacroState.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
+#include "model/Highlights.h"
 #include "netlist/aot/AotExport.h"
 #include "netlist/ipc356/IpcExportOptions.h"
+#include "nc/NcLayerTransfer.h"
+#include "nc/NcOptimize.h"
+#include "nc/tools/MillTab.h"
 #include "netlist/testpoints/TestPointDialogs.h"
+#include "stencil/StencilFile.h"
+#include "stencil/StencilSettings.h"
+#include "stencil/StencilShape.h"
 
 namespace {
 
@@ -260,7 +275,24 @@ constexpr int kSubSelSeqNo = 0x71F3;
 // The break-tab definition the tabs of ADDBREAKTAB take.
 constexpr int kSubBreakTabName = 0x6275;
 
-bool SelectionRow(uint16_t& flags, int id, int ownerId, int indent)
+// The select-group commands and the operation each records.
+constexpr int kCmdNewSelection = 1610;
+
+int SelectGroupCommandOperation(int commandNumber)
+{
+    switch (commandNumber) {
+    case 1620:
+        return 0;
+    case 1630:
+        return 2;
+    case 1600:
+        return 3;
+    default:
+        return 1;
+    }
+}
+
+bool SelectionRow(uint16_t& flags, int id, int ownerId, int commandNumber, int indent)
 {
     if (id != kSubSelOperation && (id < kSubSelBy || id > kSubSelSeqNo))
         return false;
@@ -333,10 +365,18 @@ bool SelectionRow(uint16_t& flags, int id, int ownerId, int indent)
             Line(indent, "ToLayer\t0");
         return true;
     case kSubSelOperation:
-        // SELECTGROUP's mode comes from the select-group command it records.
-        if (ownerId == kSelectGroupBlock)
-            return false;
-        Line(indent, "Mode\t\t" + std::to_string(MacroSelectionOperation()));
+        // SELECTGROUP's mode comes from the select-group command it records: a new selection
+        // clears the group first, then adds.
+        if (ownerId == kSelectGroupBlock && commandNumber >= 0) {
+            if (commandNumber == kCmdNewSelection) {
+                Line(indent, "Mode\t\t0");
+                Line(indent, "GO");
+            }
+            Line(indent, "Mode\t\t" + std::to_string(SelectGroupCommandOperation(commandNumber)));
+            return true;
+        }
+        Line(indent, "Mode\t\t" + std::to_string(ownerId == kSelectGroupBlock ? MacroSelectGroupOperation()
+                                                                            : MacroSelectionOperation()));
         return true;
     default:
         // ADDTYPES, REMOVETYPES, VERTEX, SEQNO.
@@ -915,7 +955,7 @@ bool NetlistRow(int id, int indent)
 
 // The AUTODRAWNPADS rows from the design's automatic drawn-pad settings, the conversion list
 // checked first; layers 1-based. False for an id outside the block.
-bool AutoDrawnPadsRow(int id, int indent)
+bool AutoDrawnPadsRow(uint16_t& flags, int id, int indent)
 {
     tagAUTODPC& s = GetDesignEnv().AutoDrawToFlash;
     switch (id) {
@@ -923,7 +963,7 @@ bool AutoDrawnPadsRow(int id, int indent)
         Line(indent, "ControlLayer\t" + std::to_string(s.ControlLayer + 1));
         return true;
     case 0x6138:
-        Line(indent, "PasteExpansion\t" + FormatCoord(s.PasteExpansion));
+        Line(indent, "PasteExpansion\t" + FormatReal(s.PasteExpansion / 2540000.0));
         return true;
     case 0x6139:
         if (const CLayerTable* table = GetLayerTable())
@@ -937,22 +977,24 @@ bool AutoDrawnPadsRow(int id, int indent)
     case 0x6136:
         return true;  // written with the list
     case 0x613B:
-        Line(indent, "MaxSizeX\t" + FormatCoord(s.MaxSizeX));
+        Line(indent, "MaxSizeX\t" + FormatReal(s.MaxSizeX / 2540000.0));
         return true;
     case 0x613C:
-        Line(indent, "MaxSizeY\t" + FormatCoord(s.MaxSizeY));
+        Line(indent, "MaxSizeY\t" + FormatReal(s.MaxSizeY / 2540000.0));
         return true;
     case 0x613D:
-        Line(indent, "Tolerance\t" + FormatCoord(s.Tolerance));
+        Line(indent, "Tolerance\t" + FormatReal(s.Tolerance / 2540000.0));
         return true;
     case 0x613E:
-        Line(indent, "ReplaceRotated\t" + std::to_string(s.ReplaceRotated ? 1 : 0));
+        Line(indent, "ReplaceRotated\t" + YesNo(s.ReplaceRotated));
         return true;
     case 0x613F:
-        Line(indent, "Window\t" + std::to_string(s.Window ? 1 : 0));
+        Line(indent, "Window\t\t" + YesNo(s.Window));
+        if (s.Window)
+            flags |= kRecordWindow;
         return true;
     case 0x6140:
-        Line(indent, "UseCustom\t" + std::to_string(s.UseCustom ? 1 : 0));
+        Line(indent, "UseCustom\t" + YesNo(s.UseCustom));
         return true;
     default:
         return false;
@@ -971,10 +1013,9 @@ bool DrawnPadsRow(int id, int indent)
         Line(indent, "NewDCode\t" + std::to_string(s.SpecifiedDcode));
         return true;
     case 0x612B:
-        Line(indent, "CreateDCodes");
-        return true;
+        return true;  // not recorded
     case 0x612D:
-        Line(indent, "Tolerance\t" + FormatCoord(s.Tolerance));
+        Line(indent, "Tolerance\t" + FormatReal(s.Tolerance / 2540000.0));
         return true;
     case 0x612E:
         Line(indent, "Method\t" + std::to_string(s.Method));
@@ -983,22 +1024,22 @@ bool DrawnPadsRow(int id, int indent)
         Line(indent, "ApertureShape\t$$" + shape);
         return true;
     case 0x6130:
-        Line(indent, "NewPadSizeX\t" + FormatCoord(s.NewPadSizeX));
+        Line(indent, "NewPadSizeX\t" + FormatReal(s.NewPadSizeX / 2540000.0));
         return true;
     case 0x6131:
-        Line(indent, "NewPadSizeY\t" + FormatCoord(s.NewPadSizeY));
+        Line(indent, "NewPadSizeY\t" + FormatReal(s.NewPadSizeY / 2540000.0));
         return true;
     case 0x6132:
-        Line(indent, "ReplaceRotated\t" + std::to_string(s.ReplaceRotated));
+        Line(indent, "ReplaceRotated\t" + YesNo(s.ReplaceRotated != 0));
         return true;
     case 0x6133:
-        Line(indent, "UseNets\t" + std::to_string(s.UseNets));
+        Line(indent, "UseNets\t\t" + YesNo(s.UseNets != 0));
         return true;
     case 0x6134:
-        Line(indent, "IncludeIsolatedItems\t" + std::to_string(s.IncludeIsolated));
+        Line(indent, "IncludeIsolatedItems\t" + YesNo(s.IncludeIsolated != 0));
         return true;
     case 0x6135:
-        Line(indent, "CustomsOnly\t" + std::to_string(s.CustomsOnly % 2));
+        Line(indent, "CustomsOnly\t" + YesNo((s.CustomsOnly & 1) != 0));
         return true;
     default:
         return false;
@@ -1217,6 +1258,1027 @@ bool TestPointRow(uint16_t flags, int id, int indent)
     }
 }
 
+// ---- The fabrication blocks' rows ----------------------------------------------------------------
+
+// A length in inches with all its digits, so that the block reads back the same database units.
+std::string Inches(long long db) { return FormatReal(static_cast<double>(db) / 2540000.0); }
+
+std::string RealText(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// A WindowMode switch: its line and the flag bits the GO row and the recorder read; withWindow
+// also asks the GO row for the window.
+void WindowModeRow(uint16_t& flags, const char* name, bool on, bool withWindow, int indent)
+{
+    Line(indent, std::string(name) + YesNo(on));
+    flags |= on ? kRecordWindowOn : kRecordWindowOff;
+    if (on && withWindow)
+        flags |= kRecordWindow;
+}
+
+// A layer list as the blocks read it back: "All" for no list (every layer), else the runs.
+std::string LayerListText(const std::vector<int>& layers)
+{
+    const CLayerTable* design = GetLayerTable();
+    return layers.empty() ? std::string("All") : LayerIndexListToText(layers, design ? design->GetCount() : 0);
+}
+
+// The report file line of the blocks whose REPFILE takes an append flag after the name.
+void ReportFileRow(const std::string& file, int append, int indent)
+{
+    Line(indent, "RepFile\t\t" + Quoted(file) + (append ? ", 1" : ""));
+}
+
+constexpr int kPad2PadBlock = 0xB039;
+constexpr int kSubDrcRepFile = 0x71A3;
+constexpr int kSubDrcRunName = 0x60D3;
+constexpr int kSubDrcPad2Pad = 0x71A4;
+constexpr int kSubDrcMinRing = 0x60D8;
+constexpr int kSubDrcDrill2Copper = 0x60D9;
+constexpr int kSubDrcLayer = 0x60DA;
+constexpr int kSubDrcDrillLayer = 0x60DB;
+constexpr int kSubDrcUseToolSize = 0x60D2;
+constexpr int kSubDrcWellBehaved = 0x60DC;
+constexpr int kSubDrcWindowMode = 0x60DD;
+constexpr int kSubDrcMaxErrors = 0x60DE;
+constexpr int kSubDrcLoadRuleFile = 0x71A5;
+constexpr int kSubDrcGo = 0x30E0;
+
+// The DRC and PAD2PAD rows from the DRC block's record; false for an id outside them.
+bool DrcRow(uint16_t& flags, int id, int ownerId, int indent)
+{
+    const tagMACDRCRECORD& r = MacroDrcRecord();
+    const auto check = [&r](int type) -> const tagMACDRCCHECK* {
+        for (const tagMACDRCCHECK& c : r.rules.front().checks)
+            if (c.type == type)
+                return &c;
+        return nullptr;
+    };
+    static constexpr std::pair<int, int> kSpacings[] = {{0x60D4, 0x21}, {0x60D5, 0x22}, {0x60D6, 0x24},
+                                                        {0x60D7, 0x25}, {kSubDrcMinRing, 0x28}};
+    static constexpr const char* kSpacingNames[] = {"Pad2Trace\t", "Trace2Trace\t", "MinFlash\t", "MinTrace\t",
+                                                    "MinRing\t\t"};
+    for (size_t i = 0; i < std::size(kSpacings); ++i)
+        if (id == kSpacings[i].first) {
+            const tagMACDRCCHECK* c = check(kSpacings[i].second);
+            Line(indent, kSpacingNames[i] + Inches(c ? c->value : 0));
+            return true;
+        }
+    switch (id) {
+    case kSubDrcRepFile:
+        Line(indent, "RepFile\t\t" + Quoted(r.reportFile));
+        return true;
+    case kSubDrcRunName:
+        Line(indent, "RunName\t\t" + Quoted(r.runName));
+        return true;
+    case kSubDrcPad2Pad: {
+        // PAD2PAD's own line for the spacing is SPACING.
+        const tagMACDRCCHECK* c = check(0x20);
+        Line(indent, std::string(ownerId == kPad2PadBlock ? "Spacing\t\t" : "Pad2Pad\t\t") + Inches(c ? c->value : 0));
+        return true;
+    }
+    case kSubDrcDrill2Copper: {
+        const tagMACDRCCHECK* c = check(0x2A);
+        Line(indent, "Drill2Copper\t" + Inches(c ? c->value : 0) + ", " + Inches(c ? c->value2 : 0));
+        return true;
+    }
+    case kSubDrcLayer: {
+        // Every chosen layer on the one line the block reads back: none chosen, no line.
+        std::string list;
+        for (const tagMACDRCRULE& rule : r.rules)
+            if (rule.layer >= 0)
+                list += (list.empty() ? "" : ", ") + LayerNumber(rule.layer);
+        if (!list.empty())
+            Line(indent, "Layer\t\t" + list);
+        return true;
+    }
+    case kSubDrcDrillLayer:
+        // No drill layer chosen: no line (the block refuses layer 0).
+        if (r.drillLayer >= 0)
+            Line(indent, "DrillLayer\t" + LayerNumber(r.drillLayer));
+        return true;
+    case kSubDrcUseToolSize:
+        return true;  // not recorded
+    case kSubDrcWellBehaved:
+        Line(indent, "WellBehaved\t" + YesNo((r.flags & CAnalysisSetup::kWellBehaved) != 0));
+        return true;
+    case kSubDrcWindowMode:
+        WindowModeRow(flags, "WindowMode\t", (r.flags & CAnalysisSetup::kWindowMode) != 0, false, indent);
+        return true;
+    case kSubDrcMaxErrors:
+        Line(indent, "MaxErrors\t" + std::to_string(r.maxErrors));
+        return true;
+    case kSubDrcLoadRuleFile:
+        Line(indent, "LoadRuleFile\t" + Quoted(r.ruleFile));
+        return true;
+    case kSubDrcGo:
+        GoRow(flags, indent);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The DAVAZI rows from the design's snowman settings; false for an id outside the block.
+bool DavaziRow(uint16_t& flags, int id, int indent)
+{
+    const tagDAVAZI& s = GetDesignEnv().Davazi;
+    switch (id) {
+    case 0x614C:
+        ReportFileRow(s.ReportFile, s.Append, indent);
+        return true;
+    case 0x71D5:
+        Line(indent, "Pad2Pad\t\t" + Inches(s.PadToPad));
+        return true;
+    case 0x614D:
+        Line(indent, "Pad2Trace\t" + Inches(s.PadToTrace));
+        return true;
+    case 0x614E:
+        Line(indent, "Offset\t\t" + Inches(s.HostOffset));
+        return true;
+    case 0x614F:
+        Line(indent, "MinPercent\t" + RealText(s.MinPercent * 100.0));
+        return true;
+    case 0x6150:
+        Line(indent, "MaxPercent\t" + RealText(s.MaxPercent * 100.0));
+        return true;
+    case 0x6151:
+        Line(indent, "FromLayer\t" + Quoted(LayerListText(s.Filter.Layers)));
+        return true;
+    case 0x6152:
+        Line(indent, "ToLayer\t\t" + LayerNumber(s.DestLayer));
+        return true;
+    case 0x6153:
+        Line(indent, "DCode\t\t" + Quoted(s.Filter.DcodesText()));
+        return true;
+    case 0x6154:
+        WindowModeRow(flags, "WindowMode\t", (s.Window & 0x1) != 0, true, indent);
+        return true;
+    case 0x6351:
+        GoRow(flags, indent);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The TEARDROPS rows from the design's teardrop settings; false for an id outside the block.
+bool TeardropRow(uint16_t& flags, int id, int indent)
+{
+    const tagTEARDROP& s = GetDesignEnv().Teardrop;
+    switch (id) {
+    case 0x6155:
+        ReportFileRow(s.ReportFile, s.Append, indent);
+        return true;
+    case 0x6156:
+        Line(indent, "Pad2Trace\t" + Inches(s.PadToTrace));
+        return true;
+    case 0x6157:
+        Line(indent, "Trace2Trace\t" + Inches(s.TraceToTrace));
+        return true;
+    case 0x6158:
+        Line(indent, "HostPercent\t" + RealText(s.HostOffsetPercent * 100.0));
+        return true;
+    case 0x6159:
+        Line(indent, "LengthMultiple\t" + RealText(s.TeeLength));
+        return true;
+    case 0x615A:
+        Line(indent, "WidthMultiple\t" + RealText(s.TeeWidth));
+        return true;
+    case 0x615B:
+        Line(indent, "Layer\t\t" + Quoted(LayerListText(s.Filter.Layers)));
+        return true;
+    case 0x615C:
+        Line(indent, "DCode\t\t" + Quoted(TeardropDcodeText(s.Filter.Dcodes)));
+        return true;
+    case 0x615D:
+        WindowModeRow(flags, "WindowMode\t", (s.Window & 0x1) != 0, true, indent);
+        return true;
+    case 0x615E:
+        Line(indent, "DeleteExisting\t" + YesNo(s.DeleteExisting != 0));
+        return true;
+    case 0x6352:
+        GoRow(flags, indent);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The PADREMOVAL rows from the design's pad removal settings; the command number tells the two
+// removals apart. False for an id outside the block.
+constexpr int kCmdIsolatedPadRemoval = 2570;
+
+bool PadRemovalRow(uint16_t& flags, int id, int commandNumber, int indent)
+{
+    const tagPADREMV& s = GetDesignEnv().PadRemoval;
+    switch (id) {
+    case 0x61FD:
+        WindowModeRow(flags, "WindowMode\t", (s.Window & 0x1) != 0, false, indent);
+        return true;
+    case 0x61FE:
+        Line(indent, "Layer\t\t" + Quoted(LayerListText(s.Filter.Layers)));
+        return true;
+    case 0x61FF:
+        Line(indent, "DCode\t\t" + Quoted(s.Filter.DcodesText()));
+        return true;
+    case 0x6200:
+        Line(indent, std::string("Type\t\t\"") + (commandNumber == kCmdIsolatedPadRemoval ? "Isolated" : "Stacked") +
+                         "\"");
+        return true;
+    case 0x618E:
+        // The netlist's row: the same line in every block that takes it.
+        Line(indent, "ThruHoleLayer\t" + LayerNumber(GetDesignEnv().Netlists[0].DrillLayer));
+        return true;
+    case 0x6201:
+        Line(indent, "Tolerance\t" + Inches(s.Tolerance));
+        return true;
+    case 0x6388:
+        Line(indent, "DrilledPadsOnly\t" + YesNo(s.DrilledOnly));
+        return true;
+    case 0x6359:
+        GoRow(flags, indent);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The PANELIZE rows from the current panel's entry; false for an id outside the block.
+bool PanelizeRow(uint16_t flags, int id, int indent)
+{
+    const tagDESIGNENV& env = GetDesignEnv();
+    const int current = std::clamp(env.CurrentPanel, 0, kMaxPanels - 1);
+    const tagPANEL& p = env.Panels[static_cast<std::size_t>(current)];
+    switch (id) {
+    case 0x6141:
+        Line(indent, "Rows\t\t" + std::to_string(p.Rows));
+        return true;
+    case 0x6142:
+        Line(indent, "Cols\t\t" + std::to_string(p.Columns));
+        return true;
+    case 0x6143:
+        Line(indent, "TabSize\t\t" + Inches(p.ImageOffsetX) + ", " + Inches(p.ImageOffsetY));
+        return true;
+    case 0x6144:
+        Line(indent, "VentBorder\t" + std::to_string(p.VentToImage));
+        return true;
+    case 0x6145:
+        Line(indent, "VentSpacing\t" + Inches(p.VentSpacingX) + ", " + Inches(p.VentSpacingY));
+        return true;
+    case 0x6146:
+        Line(indent, "VentDCode\t" + std::to_string(p.VentDcode));
+        return true;
+    case 0x6147:
+        Line(indent, "VentLayer\t" + LayerNumber(p.VentLayer));
+        return true;
+    case 0x6148:
+        Line(indent, "AutoPanel\t" + YesNo((p.Options & 0x1u) != 0));
+        return true;
+    case 0x6149:
+        Line(indent, "AutoVent\t" + YesNo((p.Options & 0x2u) != 0));
+        return true;
+    case 0x614A:
+        if (!p.Text.empty())
+            Line(indent, "Document\t" + Quoted(p.Text));
+        return true;
+    case 0x614B:
+        Line(indent, "Virtual\t\t" + std::to_string(current));
+        return true;
+    case 0x6345:
+        GoRow(flags, indent);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// SETUPBREAKTABS writes a template for the user to fill in, not values; false for an id outside it.
+bool BreakTabSetupRow(int id, int indent)
+{
+    const auto either = [](const char* name) { return std::string(name) + "\t$$YES or $$NO"; };
+    switch (id) {
+    case 0x6107:
+        Line(indent, "Name\t\t\"Tab Name\"");
+        return true;
+    case 0x6108: {
+        std::string types;
+        for (int kind = TAB_BREAK; kind <= TAB_STITCHED_CROWN_BREAK; ++kind)
+            types += (kind == TAB_BREAK ? "" : kind == TAB_STITCHED_CROWN_BREAK ? ", or " : ", ") +
+                     Quoted(CMillTab::KindName(kind));
+        Line(indent, "Type\t\t" + types);
+        return true;
+    }
+    case 0x6109:
+        Line(indent, "Side\t\t" + Quoted(CMillTab::SideName(0)) + " or " + Quoted(CMillTab::SideName(1)));
+        return true;
+    case 0x610A:
+        Line(indent, "Size\t\t<Size>");
+        return true;
+    case 0x610B:
+        Line(indent, either("SizeFixed"));
+        return true;
+    case 0x610C:
+        Line(indent, either("SizeVariable"));
+        return true;
+    case 0x610D:
+        Line(indent, "PerfSize\t<Perforation Size>\t\t(For stitched types only)");
+        return true;
+    case 0x610E:
+        Line(indent, "PerfCount\t<Perforation Count>\t\t(For stitched types only)");
+        return true;
+    case 0x610F:
+        Line(indent, "PerfSpace\t<Perforation Spacing>\t\t(For stitched types only)");
+        return true;
+    case 0x6110:
+        Line(indent, "BorderOffset\t<Border Offset>\t\t(For stitched types only)");
+        return true;
+    case 0x6111:
+        Line(indent, "LegLength\t<Entry/Exit Leg Length>\t(For crown break types only)");
+        return true;
+    case 0x6112:
+        Line(indent, "LegAngle\t<Entry/Exit Leg Angle>\t(For crown break types only)");
+        return true;
+    case 0x636D:
+        Line(indent, "GO");
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The break-tab definition the current break-tab name names, or none.
+const CMillTab* CurrentBreakTab()
+{
+    const CLayerTable* design = GetLayerTable();
+    const STRID tab = static_cast<STRID>(GetDesignEnv().CurrentMillTab);
+    return design && tab ? design->FindMillTab(tab) : nullptr;
+}
+
+// ADDBREAKTAB's GO: a variable-size tab takes its start and end, a fixed one its place.
+void AddBreakTabGoRow(int indent)
+{
+    const CMillTab* tab = CurrentBreakTab();
+    if (tab && tab->SizeVariable) {
+        Line(indent, "GetWindow\t\"Enter Start and End Coordinates\", $lx, $ly, $ux, $uy");
+        Line(indent, "GO\t\t$lx, $ly, $ux, $uy");
+    } else {
+        Line(indent, "GetWindow\t\"Enter Coordinates\", $lx, $ly");
+        Line(indent, "GO\t\t$lx, $ly");
+    }
+}
+
+// The FIXSS rows from the design's silkscreen fix settings; false for an id outside the block.
+bool FixSsRow(uint16_t& flags, int id, int indent)
+{
+    const tagSSFIX& s = GetDesignEnv().SilkscreenFix;
+    switch (id) {
+    case 0x6220:
+        Line(indent, "PadLayer\t" + LayerNumber(s.PadLayer));
+        return true;
+    case 0x6221:
+        Line(indent, "SilkLayer\t" + LayerNumber(s.SilkLayer));
+        return true;
+    case 0x6222:
+        Line(indent, "Spacing\t\t" + Inches(s.Spacing));
+        return true;
+    case 0x6223:
+        WindowModeRow(flags, "WindowMode\t", (s.Window & 0x1) != 0, false, indent);
+        return true;
+    case 0x6358:
+        GoRow(flags, indent);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The stencil shape constant of a shape code.
+const char* StencilShapeConstant(StencilShapeKind kind)
+{
+    static constexpr std::pair<StencilShapeKind, const char*> kConstants[] = {
+        {kShapeHomePlate, "$$SSHOMEPLATE"},
+        {kShapeInvHomePlate, "$$SSINVERTED"},
+        {kShapeMelf, "$$SSMELF"},
+        {kShapeSnubnose, "$$SSSNUBNOSE"},
+        {kShapeDogBone, "$$SSDOGBONE"},
+        {kShapeOriginal, "$$SSORIGINAL"},
+        {kShapeRound, "$$SSROUND"},
+        {kShapeSquare, "$$SSSQUARE"},
+        {kShapeRectangle, "$$SSRECTANGLE"},
+        {kShapeOblong, "$$SSOBLONG"},
+        {kShapeEllipse, "$$SSELLIPSE"},
+        {kShapeTriangle, "$$SSTRIANGLE"},
+        {kShapeDiamond, "$$SSDIAMOND"},
+        {kShapeArray, "$$SSARRAY"},
+        {kShapePerimeterBand, "$$SSPERIMETERBAND"},
+        {kShapeVNotch, "$$SSVNOTCH"},
+        {kShapeCNotch, "$$SSCNOTCH"},
+        {kShapeFixedArray, "$$SSFIXEDARRAY"}};
+    for (const auto& [code, name] : kConstants)
+        if (code == kind)
+            return name;
+    return "$$SSBULLET";
+}
+
+// The STENCILSHAPE and CONVERTSTENCILS rows from the stencil shape being edited (the one the
+// conversion uses); false for an id outside them.
+bool StencilShapeRow(uint16_t flags, int id, int indent)
+{
+    const CStencilConversionSettings& settings = GetStencilConversionSettings();
+    const CStencilShape& s = settings.shape;
+    // A size given in percent, or as a length.
+    const auto size = [&s, indent](const char* name, int modifier) {
+        const tagSHAPEMODIFIER& m = s.Mod(modifier);
+        char percent[64];
+        std::snprintf(percent, sizeof percent, "%0.3f", m.percent);
+        Line(indent,
+             std::string(name) +
+                 (m.method == kModPercent ? std::string(percent) + ", $$YES"
+                                          : Inches(m.method == kModAbsolute ? m.absolute : m.amount) + ", $$NO"));
+    };
+    const auto area = [&s, indent](const char* name, int percent, double length) {
+        Line(indent,
+             std::string(name) +
+                 (s.areaUsePercentSizes ? std::to_string(percent) + ", $$YES"
+                                        : FormatReal(length / 2540000.0) + ", $$NO"));
+    };
+    switch (id) {
+    case 0x6029: {
+        const char* name = s.name ? StringPtr(s.name) : nullptr;
+        Line(indent, "Name\t\t\t" + Quoted(name ? name : ""));
+        return true;
+    }
+    case 0x602A:
+        Line(indent, std::string("Type\t\t\t") + StencilShapeConstant(s.kind));
+        return true;
+    case 0x602B:
+    case 0x6036:
+    case 0x603B:
+        return true;  // written with the sizes
+    case 0x602C: size("Height\t\t\t", kModHeight); return true;
+    case 0x602D: size("Width\t\t\t", kModWidth); return true;
+    case 0x602E: size("Length\t\t\t", kModInsetWidth); return true;
+    case 0x602F: size("Inset\t\t\t", kModInset); return true;
+    case 0x6030: size("Radius\t\t\t", kModCornerRadius); return true;
+    case 0x6037: size("GapSize\t\t\t", kModPaneGap); return true;
+    case 0x6031:
+        Line(indent, "UseInnerRadius\t\t" + YesNo(s.GetInnerRadius()));
+        return true;
+    case 0x6032:
+        Line(indent, std::string("Justification\t\t") + (s.justifyInward ? "$$SJINWARD" : "$$SJOUTWARD"));
+        return true;
+    case 0x6033:
+        Line(indent, "UseJustification\t" + YesNo(s.useJustification));
+        return true;
+    case 0x6034:
+        Line(indent, "Reverse\t\t\t" + YesNo(s.reverseDirection));
+        return true;
+    case 0x6035:
+        Line(indent, "WindowPane\t\t" + YesNo(s.windowPane));
+        return true;
+    case 0x6038:
+        Line(indent, "HorizontalGaps\t\t" + std::to_string(s.horizontalGaps));
+        return true;
+    case 0x6039:
+        Line(indent, "VerticalGaps\t\t" + std::to_string(s.verticalGaps));
+        return true;
+    case 0x603A:
+        Line(indent, "AreaCheck\t\t" + YesNo(s.areaCheck));
+        return true;
+    case 0x603C: area("MinimumArea\t\t", s.areaMinPercent, s.areaMin); return true;
+    case 0x603D: area("MaximumArea\t\t", s.areaMaxPercent, s.areaMax); return true;
+    case 0x6384:
+        Line(indent, "FileName\t\t" + Quoted(settings.filePath));
+        return true;
+    case 0x632A:
+        // The conversion always asks for its window.
+        (void)flags;
+        Line(indent, "GetWindow\t\t\"Enter Window Coordinates\", $lx, $ly, $ux, $uy");
+        Line(indent, "GO\t\t\t$lx, $ly, $ux, $uy");
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The PASTEMASK rows from the paste mask settings; the values that belong to a switch are
+// written under it, and only while it is on. False for an id outside the block.
+bool PasteMaskRow(int id, int indent)
+{
+    const CPasteMask& m = DefaultRecords().PasteMask;
+    switch (id) {
+    case 0x603E:
+        Line(indent, "TopMask\t\t\t" + YesNo(m.Top));
+        return true;
+    case 0x603F:
+        Line(indent, "BottomMask\t\t" + YesNo(m.Bottom));
+        return true;
+    case 0x6040:
+        Line(indent, "MaxErrors\t\t" + std::to_string(m.MaximumErrors));
+        return true;
+    case 0x6041:
+        Line(indent, "ThruDrillLayer\t\t" + LayerNumber(m.ThruDrillLayer));
+        return true;
+    case 0x6042:
+        Line(indent, "Undersize\t\t" + Inches(m.Undersize));
+        return true;
+    case 0x6043:
+        Line(indent, "RoundCorners\t\t" + YesNo(m.RoundCorners));
+        if (m.RoundCorners) {
+            Line(indent, "Percent\t\t\t" + YesNo(m.Percent));
+            if (m.Percent)
+                Line(indent, "PercentValue\t\t\t" + std::to_string(m.PercentValue));
+            else
+                Line(indent, "AmountValue\t\t\t" + Inches(m.AmountValue));
+        }
+        return true;
+    case 0x6044:
+    case 0x6045:
+    case 0x6046:
+    case 0x6049:
+    case 0x604A:
+    case 0x604B:
+    case 0x604C:
+    case 0x604E:
+        return true;  // written under their switch
+    case 0x6047:
+        Line(indent, "AlignmentTolerance\t" + Inches(m.AlignmentTolerance));
+        return true;
+    case 0x6048:
+        Line(indent, "FinePitchPads\t\t" + YesNo(m.DetectFinePitch));
+        if (m.DetectFinePitch) {
+            Line(indent, "EdgeToEdge\t\t\t" + YesNo(m.FinePitchEdgeToEdge));
+            Line(indent, "Spacing\t\t\t" + Inches(m.FinePitchSpacing));
+            Line(indent, "Perpendicular\t\t\t" + Inches(m.UndersizePerpindicular));
+            Line(indent, "Parallel\t\t\t" + Inches(m.UndersizeParallel));
+        }
+        return true;
+    case 0x604D:
+        Line(indent, "IgnoreSmallPads\t\t" + YesNo(m.IgnoreSmallPads));
+        if (m.IgnoreSmallPads)
+            Line(indent, "SmallPadThreshold\t\t" + Inches(m.IgnoreSize));
+        return true;
+    case 0x604F:
+        Line(indent, "IgnoreSelectGroup\t" + YesNo(m.IgnoreSelectGroup));
+        return true;
+    case 0x6050:
+        Line(indent, "ConvertDrawnMaskLayer\t" + YesNo(m.ConvertDrawnMask));
+        return true;
+    case 0x6051:
+        Line(indent, "FixErrors\t\t" + YesNo(m.FixErrors));
+        return true;
+    case 0x6328:
+        Line(indent, "GO\t\t\t\t$$PMGENERATE/$$PMOPTIMIZE");
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The EXTENSIONS rows: the default file extensions, each list as one text; false for another id.
+bool ExtensionsRow(int id, int indent)
+{
+    static constexpr struct {
+        int id;
+        int list;
+        const char* name;
+    } kRows[] = {{0x6169, kExtDesign, "Designs\t\t"},  {0x616A, kExtGerber, "Gerber\t\t"},
+                 {0x616B, kExtApertureList, "ApLists\t\t"}, {0x71D6, kExtDrill, "Drill\t\t"},
+                 {0x71D7, kExtMill, "Mill\t\t"},         {0x616C, kExtHpgl, "HPGL\t\t"},
+                 {0x616D, kExtPostScript, "PostScript\t"}, {0x616E, kExtTool, "Tool\t\t"},
+                 {0x616F, kExtLaserJet, "LaserJet\t"},     {0x6170, kExtIpc2581, "IPC2581\t\t"}};
+    for (const auto& row : kRows)
+        if (row.id == id) {
+            Line(indent, row.name + Quoted(GetDesignEnv().Extensions.Lists[static_cast<std::size_t>(row.list)]));
+            return true;
+        }
+    return false;
+}
+
+// The NC export rows (EXPORTDRILL, DRILL, EXPORTNC and MILL's shared lines) and OPTIMIZENC's, from
+// the design's NC settings and the export's options; false for another id.
+std::string NcSortText(int sort)
+{
+    static constexpr const char* kNames[] = {"X", "Y", "W", "A"};
+    return Quoted(sort >= kNcSortX && sort <= kNcSortAdvanced ? kNames[sort] : "None");
+}
+
+bool NcExportRow(uint16_t& flags, int id, int indent)
+{
+    const tagNC_INFO& nc = GetDesignEnv().NcInfo;
+    const tagNCEXPORTOPTIONS& o = NcExportSettings().macroOptions;
+    const auto flag = [indent](const char* name, bool on) { Line(indent, std::string(name) + YesNo(on)); };
+    switch (id) {
+    case 0x62A7:
+        Line(indent, "OutFile\t\t" + Quoted(nc.OutFile));
+        return true;
+    case 0x62A9:
+    case 0x621C:
+        Line(indent, "Swath\t\t" + Inches(nc.SwathWidth));
+        return true;
+    case 0x62AA:
+    case 0x621D:
+        Line(indent, "Method\t\t" + NcSortText(nc.SortType));
+        return true;
+    case 0x62AC:
+        // The export takes a layer of the design only: none chosen, no line.
+        if (nc.Layer >= 0)
+            Line(indent, "Layer\t\t" + LayerNumber(nc.Layer));
+        return true;
+    case 0x621E:
+        Line(indent, "Layer\t\t" + LayerNumber(nc.Layer));
+        return true;
+    case 0x621F:
+        Line(indent, std::string("SortToolsBy\t\"") + (nc.ToolSort == 1 ? "Size" : "Number") + "\"");
+        return true;
+    case 0x62B1: flag("RenumberTools\t", o.renumberTools); return true;
+    case 0x62B2:
+        Line(indent, "StartTool\t" + std::to_string(o.startNumber));
+        return true;
+    case 0x62B3:
+        WindowModeRow(flags, "WindowMode\t", nc.Window != 0, false, indent);
+        return true;
+    case 0x62B4: flag("SegmentMillArcs\t", o.segmentArcs); return true;
+    case 0x62B5: flag("DrillData\t", o.drillData); return true;
+    case 0x62B6: flag("MillData\t", o.millData); return true;
+    case 0x62B7: flag("UseStepRepeat\t", o.stepAndRepeat); return true;
+    case 0x62B8: flag("OverrideToolPage\t", o.overrideToolDiameter); return true;
+    case 0x62B9: flag("ExportUnusedTools\t", o.exportUnusedTools); return true;
+    case 0x62A8:  // REPFILE
+    case 0x62AB:  // SORT: written as METHOD
+    case 0x62AD:  // MERGELAYER
+    case 0x62AE:  // PREMERGELAYER
+    case 0x62AF:  // POSTMERGELAYER
+    case 0x62B0:  // PREDRILL
+    case 0x7130:  // SEGMENTARCS: written as SEGMENTMILLARCS
+        return true;
+    case 0x62BA:
+    case 0x6355:
+        GoRow(flags, indent);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The RASTER2VECTOR rows from the raster-to-vector settings; the layer is the active one. False
+// for another id.
+bool RasterToVectorRow(int id, int indent)
+{
+    tagAP_POUR& v = GetRasterToVectorSettings();
+    ResetRasterToVectorSettings(v);
+    switch (id) {
+    case 0x615F:
+        Line(indent, "Layer\t\t" + LayerNumber(GetDesignEnv().ActiveLayer));
+        return true;
+    case 0x6160:
+        return true;  // not recorded: the conversion draws with the border and fill D-codes
+    case 0x6161:
+        Line(indent, "FillPattern\t" + std::to_string(v.VectorPattern) + "\t# 0 == None, 1 == Solid, 2 == Hatched");
+        return true;
+    case 0x6162:
+        Line(indent, "BorderDCode\t" + std::to_string(v.BorderDcode));
+        return true;
+    case 0x6163:
+        Line(indent, "FillDCode\t" + std::to_string(v.FillDcode));
+        return true;
+    case 0x6164:
+        Line(indent, "FillStyle\t" + std::to_string(v.FillStyle) + "\t# 0 == Horizontal, 1 == Inset");
+        return true;
+    case 0x6165:
+        for (std::size_t n = 0; n < v.Hatch.size(); ++n) {
+            const tagHATCHLINE& h = v.Hatch[n];
+            Line(indent,
+                 "HatchLine\t" + std::to_string(n + 1) + ", " + std::to_string(h.Dcode) + ", " + Inches(h.Step) + ", " +
+                     std::to_string(static_cast<int>(h.Angle)));
+        }
+        return true;
+    case 0x6166:
+        Line(indent, "Outset\t\t" + YesNo(v.Outset));
+        return true;
+    case 0x6167:
+        Line(indent, "DiffCheck\t" + YesNo(v.CheckDifferences));
+        return true;
+    case 0x6168:
+        Line(indent, "DiffSize\t" + Inches(v.DifferenceTolerance));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The TEXT rows from the design's text settings; the text itself (ADDTEXT, GO, FILE) is not
+// recorded here, nor the saving of the settings. False for another id.
+bool TextRow(int id, int indent)
+{
+    const tagTEXT& t = GetDesignEnv().Text;
+    switch (id) {
+    case 0x6183:
+        Line(indent, "Height\t\t" + Inches(t.Height));
+        return true;
+    case 0x6184:
+        Line(indent, "Width\t\t" + Inches(t.Width));
+        return true;
+    case 0x71D9:
+        Line(indent, "Rotate\t\t" + std::to_string(t.Rotate));
+        return true;
+    case 0x6185:
+        Line(indent, "Slant\t\t" + std::to_string(t.Slant));
+        return true;
+    case 0x71DA:
+        Line(indent, "Mirror\t\t" + YesNo(t.Mirror != 0));
+        return true;
+    case 0x6187: {
+        const char* font = t.FontName ? StringPtr(t.FontName) : nullptr;
+        Line(indent, "Font\t\t" + Quoted(font ? font : ""));
+        return true;
+    }
+    case 0x6188:
+        Line(indent, "LineSpace\t" + RealText(t.LSpace));
+        return true;
+    case 0x6189:
+        Line(indent, "CharSpace\t" + RealText(t.CSpace));
+        return true;
+    case 0x6186:
+    case 0x62DC:
+    case 0x62DD:
+    case 0x62DE:
+        return true;  // not recorded
+    default:
+        return false;
+    }
+}
+
+// The edit blocks' own rows: CHANGETOOLS' tool, TRANSCODE's D-code, COPY's and MOVE's InPlace,
+// ROTATE, DCODESCALE, POLARITY, MIRROR, JOIN, the array's, the IPC-D-356 test points' probe
+// switches, UNSEGMENTARCS and SCALELAYERS, and the GO lines of the blocks that select; false for
+// another id.
+bool EditBlockRow(uint16_t flags, int id, int indent)
+{
+    switch (id) {
+    case 0x6270:
+        Line(indent, "ToTool\t\t" + std::to_string(MacroShell().ChangeToolsTool()));
+        return true;
+    case 0x626D:
+        Line(indent, "NewDCode\t" + std::to_string(MacroShell().EditSetting(MacroEditSetting::TranscodeDcode)));
+        return true;
+    case 0x626C:
+        Line(indent, "InPlace\t\t$$NO");
+        return true;
+    case 0x625A:
+        Line(indent, "Degrees\t\t" + RealText(GetDesignEnv().Rotate.Degrees));
+        return true;
+    case 0x625B:
+        Line(indent, "Centered\t" + YesNo(GetDesignEnv().Rotate.Pivot == 0));
+        return true;
+    case 0x625C:
+        Line(indent, "Fixed\t\t" + YesNo(GetDesignEnv().DcodeScale.Fixed != 0));
+        return true;
+    case 0x625D:
+        Line(indent, "Scale\t\t" + Inches(GetDesignEnv().DcodeScale.ScaleX) + ", " +
+                         Inches(GetDesignEnv().DcodeScale.ScaleY));
+        return true;
+    case 0x626E:
+        Line(indent, std::string("SetTo\t\t\"") +
+                         (MacroShell().EditSetting(MacroEditSetting::PolarityClear) ? "Clear" : "Dark") + "\"");
+        return true;
+    case 0x625E:
+        Line(indent, std::string("Direction\t\"") + (MirrorSettings().Direction == 1 ? "H" : "V") + "\"");
+        return true;
+    case 0x625F:
+        Line(indent, "Centered\t" + YesNo(MirrorSettings().Pivot == 0));
+        return true;
+    case 0x6240: {
+        // The macro numbers the modes 0 normal, 1 chamfer, 2 fillet.
+        const int mode = MacroShell().EditSetting(MacroEditSetting::JoinMode);
+        Line(indent, "Mode\t\t" + (mode >= 0 && mode <= 2 ? std::to_string(mode) : std::string("(not set)")));
+        return true;
+    }
+    case 0x6241:
+        Line(indent, "TrimSecond\t" + YesNo(MacroShell().EditSetting(MacroEditSetting::JoinTrimSecond) != 0));
+        return true;
+    case 0x6242:
+        Line(indent, "Size\t\t" + Inches(MacroShell().EditSetting(MacroEditSetting::JoinSize)));
+        return true;
+    case 0x62EA:
+        Line(indent, "Spacing\t\t" + Inches(GetDesignEnv().ArraySpacing[0]) + ", " +
+                         Inches(GetDesignEnv().ArraySpacing[1]));
+        return true;
+    case 0x62EB: {
+        // The flashes' D-code, when the design defines it (the line takes no other).
+        const CLayerTable* design = GetLayerTable();
+        const CApertureList* apertures = design ? design->GetApertureList() : nullptr;
+        const int d = GetDesignEnv().CurrentDcode;
+        const CAperture* a = apertures ? apertures->GetAperture(d) : nullptr;
+        if (a && a->GetShapeType() != ApShapeUndef)
+            Line(indent, "DCode\t\t" + std::to_string(d));
+        return true;
+    }
+    case 0x6380:
+    case 0x6381:
+    case 0x6382:
+    case 0x6383: {
+        // EXPORTIPCD356TESTPOINTS' probe switches.
+        const tagIPCEXPORTSETTINGS& r = GetCurrentExportSettings().Ipc;
+        static constexpr const char* kNames[] = {"ProbePoints\t", "ProbeTopLyr\t", "ProbeBotLyr\t",
+                                                 "ProbePointsOnly\t"};
+        const int values[] = {r.IncludeProbePoints, r.TopLayerProbePoints, r.BottomLayerProbePoints,
+                              r.ProbePointsOnly};
+        Line(indent, kNames[id - 0x6380] + YesNo(values[id - 0x6380] != 0));
+        return true;
+    }
+    case 0x61AC:
+        Line(indent, "RepFile\t\t" + Quoted(GetDesignEnv().UnsegmentArcs.ReportFile));
+        return true;
+    case 0x61AD:
+        Line(indent, "Layer\t\t" + LayerNumber(GetDesignEnv().UnsegmentArcs.Layer));
+        return true;
+    case 0x61AE:
+        Line(indent, "MinSegs\t\t" + std::to_string(GetDesignEnv().UnsegmentArcs.MinimumSegments));
+        return true;
+    case 0x61AF:
+        Line(indent, "ShortSeg\t" + RealText(GetDesignEnv().UnsegmentArcs.ShortSegmentLength));
+        return true;
+    case 0x61B0:
+        Line(indent, "LongSeg\t\t" + RealText(GetDesignEnv().UnsegmentArcs.MaximumLength));
+        return true;
+    case 0x61B1:
+        Line(indent, "AngTolerance\t" + RealText(GetDesignEnv().UnsegmentArcs.AngleTolerance));
+        return true;
+    case 0x61B2:
+        Line(indent, "LenTolerance\t" + RealText(GetDesignEnv().UnsegmentArcs.LengthTolerance));
+        return true;
+    case 0x61B3:
+        Line(indent, "AttachShortSegs\t" + YesNo(GetDesignEnv().UnsegmentArcs.AttachShortSegments != 0));
+        return true;
+    case 0x6243:
+        Line(indent,
+             "Scale\t\t" + RealText(GetDesignEnv().Scale.ScaleX) + ", " + RealText(GetDesignEnv().Scale.ScaleY));
+        return true;
+    case 0x6244:
+        Line(indent,
+             "Offsets\t\t" + Inches(GetDesignEnv().Scale.OffsetX) + ", " + Inches(GetDesignEnv().Scale.OffsetY));
+        return true;
+    case 0x6245:
+        Line(indent, "Layer\t\t" + LayerNumber(GetDesignEnv().Scale.Layer));
+        return true;
+    case 0x623D:
+        Line(indent, "Outside\t\t" + YesNo(MacroShell().ClipOutside()));
+        return true;
+    case 0x623E:
+        Line(indent, "Type\t\t\"" + std::to_string(MacroShell().ClipShape()) + "\"");
+        return true;
+    case 0x623F:
+        // The diameter belongs to the size-and-centre shape only.
+        if (MacroShell().ClipShape() == 3)
+            Line(indent, "Diameter\t" + Inches(MacroShell().ClipDiameter()));
+        return true;
+    case 0x6276:
+        for (const int layer : MacroShell().DestinationLayers())
+            Line(indent, "Layer\t\t" + LayerNumber(layer));
+        return true;
+    case 0x6251:
+    case 0x6252: {
+        const tagNLCSETTINGS& n = CommandSettingsRecords().NetlistCompare;
+        Line(indent, std::string(id == 0x6251 ? "TopTestPointLyr\t" : "BotTestPointLyr\t") +
+                         LayerNumber(id == 0x6251 ? n.TopLayer : n.BottomLayer));
+        return true;
+    }
+    case 0x6253:
+        Line(indent, "Use099Records\t" + YesNo(CommandSettingsRecords().NetlistCompare.Use099));
+        return true;
+    case 0x6238:
+    case 0x621A:
+        // The aperture and NC tool reports share one record.
+        Line(indent, "RepFile\t\t" + Quoted(GetDesignEnv().ApReport.ReportFile));
+        return true;
+    case 0x6239:
+    case 0x6219:
+        Line(indent, "Layer\t\t" + LayerNumber(GetDesignEnv().ApReport.Layer));
+        return true;
+    case 0x621B:
+        Line(indent, "Table\t\t" + Quoted(GetDesignEnv().ApReport.Table));
+        return true;
+    case 0x6237:
+    case 0x6218:
+        return true;  // not recorded
+    case 0x61F3:
+        Line(indent, "StartLevel\t" + RealText(GetDesignEnv().NcInfo.Anneal.StartLevel));
+        return true;
+    case 0x61F4:
+        Line(indent, "ChangeRate\t" + RealText(GetDesignEnv().NcInfo.Anneal.ChangeRate));
+        return true;
+    case 0x61F5:
+        Line(indent, "LevelDuration\t" + std::to_string(GetDesignEnv().NcInfo.Anneal.LevelDuration));
+        return true;
+    case 0x61F6:
+        Line(indent, "XCompensation\t" + RealText(GetDesignEnv().NcInfo.Anneal.XCompensation));
+        return true;
+    case 0x61F7:
+        Line(indent, "YCompensation\t" + RealText(GetDesignEnv().NcInfo.Anneal.YCompensation));
+        return true;
+    case 0x61F8:
+    case 0x61F9: {
+        // NC2GERBER, DRILL2GERBER and MILL2GERBER: a layer of the design only, so none chosen
+        // writes no line. Their option switches are not kept by the conversion and not recorded.
+        const tagNCGERBERLAYERS& l = NcToGerberLayers();
+        const int layer = id == 0x61F8 ? l.source : l.target;
+        if (layer >= 0)
+            Line(indent, std::string(id == 0x61F8 ? "FromLayer\t" : "ToLayer\t\t") + LayerNumber(layer));
+        return true;
+    }
+    case 0x61FA:
+    case 0x61FB:
+    case 0x61FC:
+        return true;
+    case 0x629C:
+        Line(indent, "Folder\t\t" + Quoted(ApertureListImportSettings().folder));
+        return true;
+    case 0x629D: {
+        std::string file = ApertureListImportSettings().file;
+        file.erase(std::remove(file.begin(), file.end(), '"'), file.end());
+        Line(indent, "File\t\t" + Quoted(file));
+        return true;
+    }
+    case 0x629E:
+        Line(indent, "Converter\t" + std::to_string(ApertureListImportSettings().converter));
+        return true;
+    case 0x61ED:
+    case 0x61F2:
+    case 0x61EE:
+    case 0x61EF:
+    case 0x61F0:
+    case 0x61F1: {
+        // The over/undersize settings as the command reads them from the settings file.
+        LoadPolyOverUnderSettings();
+        const tagPOLYOVERUNDER& o = PolyOverUnderSettings();
+        if (id == 0x61ED)
+            Line(indent, "Oversize\t" + YesNo(o.outerOversize != 0));
+        else if (id == 0x61F2)
+            Line(indent, "OversizeVoid\t" + YesNo(o.voidOversize != 0));
+        else if (id == 0x61EE)
+            Line(indent, "ByAmount\t" + YesNo(o.byAmount != 0));
+        else if (id == 0x61EF)
+            Line(indent, "Amount\t\t" + Inches(o.amount));
+        else if (id == 0x61F0)
+            Line(indent, "Percent\t\t" + RealText(o.percent));
+        else
+            Line(indent, std::string("Basis\t\t\"") + PolyOverUnderBasisWord(o.basis) + "\"");
+        return true;
+    }
+    case 0x6249:
+    case 0x624A:
+    case 0x718B: {
+        // HILICOLORS: the three highlight colours by name.
+        const int colour = id == 0x6249 ? QueryHighlightColor() : id == 0x624A ? SelectHighlightColor()
+                                                                              : DrcHighlightColor();
+        Line(indent, std::string(id == 0x6249 ? "Query\t\t" : id == 0x624A ? "Select\t\t" : "DRC\t\t") +
+                         Quoted(ColorName(colour)));
+        return true;
+    }
+    case 0x634F:  // RASTER2VECTOR
+    case 0x636C:  // POLYOVERUNDERSIZE
+    case 0x634C:  // NC2GERBER, DRILL2GERBER, MILL2GERBER
+    case 0x629F:  // IMPORTAP, MERGEAP
+    case 0x6274: {
+        // The side's name, which the DIRECTION line reads by its first letter.
+        const int side = MacroShell().MillCompensationSide();
+        Line(indent, std::string("Direction\t\t\"") + (side == 1 ? "Left" : side == 2 ? "Right" : "None") + "\"");
+        return true;
+    }
+    case 0x636B:  // MILLPATHCOMPENSATION
+    case 0x6341:  // APREPORT
+    case 0x6342:  // NCREPORT, DRILLREPORT, MILLREPORT
+    case 0x6324:  // TESTPOINTSFROMEXTNET
+    case 0x6361:  // CLIP
+    case 0x62A6:  // EXPORTIPCD356TESTPOINTS
+    case 0x635C:  // UNSEGMENTARCS
+    case 0x6368:  // SCALELAYERS
+    case 0x6363:  // ROTATE
+    case 0x6366:  // DCODESCALE
+    case 0x6367:  // POLARITY
+    case 0x6364:  // MIRROR
+    case 0x62E0:  // JOIN
+    case 0x62E6:  // ADDARRAY, VENT
+    case 0x6337:  // SELECTGROUP
+    case 0x631D:  // CHANGETOOLS
+    case 0x6365:  // TRANSCODE
+    case 0x635F:  // COPY
+    case 0x6362:  // MOVE
+    case 0x635D:  // DRAWNPADS
+    case 0x635E:  // AUTODRAWNPADS
+        GoRow(flags, indent);
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 void SelectFormatRecord(tagFILEFORMAT* format)
@@ -1227,7 +2289,6 @@ void SelectFormatRecord(tagFILEFORMAT* format)
 
 void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int commandNumber, int indent)
 {
-    (void)commandNumber;
     if (keywordIndex < 0 || keywordIndex >= MacroKeywordCount())
         return;
     const tagMACKEYWORD& k = MacroKeywordAt(keywordIndex);
@@ -1238,17 +2299,26 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
         (ownerId == kPlotPsBlock && PlotRow(kPlotPostScript, id, indent)) || (ownerId == kNetlistBlock && NetlistRow(id, indent)) ||
         (ownerId == kMillFromBlock && MillFromRow(id, indent)) || (ownerId == kImportDxfBlock && DxfImportRow(id, indent)) ||
         (ownerId == kExportDxfBlock && DxfExportRow(id, indent)) || (ownerId == 0xB05F && DrawnPadsRow(id, indent)) ||
-        (ownerId == 0xB060 && AutoDrawnPadsRow(id, indent)))
+        (ownerId == 0xB060 && AutoDrawnPadsRow(flags, id, indent)))
         return;
+    if (DrcRow(flags, id, ownerId, indent) || DavaziRow(flags, id, indent) || TeardropRow(flags, id, indent) ||
+        PadRemovalRow(flags, id, commandNumber, indent) || PanelizeRow(flags, id, indent) ||
+        BreakTabSetupRow(id, indent) || FixSsRow(flags, id, indent) || StencilShapeRow(flags, id, indent) ||
+        PasteMaskRow(id, indent) || ExtensionsRow(id, indent) || TextRow(id, indent) ||
+        NcExportRow(flags, id, indent) || RasterToVectorRow(id, indent) || EditBlockRow(flags, id, indent))
+        return;
+    if (id == 0x636F) {
+        AddBreakTabGoRow(indent);
+        return;
+    }
     if (FormatRow(id, indent) || AotRow(flags, id, indent) || SpreadRow(id, indent) || LayerRow(id, indent) ||
         TestPointRow(flags, id, indent) || Ipc356Row(id, indent) || HpglImportRow(flags, id, indent))
         return;
-    if (SelectionRow(flags, id, ownerId, indent))
+    if (SelectionRow(flags, id, ownerId, commandNumber, indent))
         return;
     if (id == kSubBreakTabName) {
-        const CLayerTable* design = GetLayerTable();
-        const STRID tab = static_cast<STRID>(GetDesignEnv().CurrentMillTab);
-        Line(indent, "Name\t\t" + Quoted(design && tab && design->FindMillTab(tab) ? StringPtr(tab) : "Tab Name"));
+        const CMillTab* tab = CurrentBreakTab();
+        Line(indent, "Name\t\t" + Quoted(tab ? StringPtr(tab->Name) : "Tab Name"));
         return;
     }
     switch (id) {

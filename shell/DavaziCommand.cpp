@@ -1,12 +1,8 @@
 #include "shell/DavaziCommand.h"
 
-#include <cstdio>
-#include <string>
-
 #include "appsvc/Env.h"
 #include "fab/tools/Davazi.h"
 #include "fab/tools/DavaziDialog.h"
-#include "layers/LayerRanges.h"
 #include "layers/LayerTable.h"
 #include "macro/Macro.h"
 #include "macro/MacroRecorder.h"
@@ -20,32 +16,13 @@ namespace {
 
 constexpr int kDavaziKeyword = 0xB046;
 
-std::string Percent(double fraction)
+// The dialog's settings as a DAVAZI block from the settings recorder's rows, so that replaying it
+// runs what the dialog ran.
+void RecordDavazi()
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%g", fraction * 100.0);
-    return text;
+    if (IsMacroRecordingOn())
+        RecordDroppedCommand(kDavaziKeyword);
 }
-
-// The dialog's settings as a DAVAZI block, so that replaying it runs what the dialog ran.
-void RecordDavazi(const tagDAVAZI& s, const CLayerTable& design)
-{
-    if (!IsMacroRecordingOn())
-        return;
-    const std::string layers =
-        s.Filter.Layers.empty() ? std::string("All") : LayerIndexListToText(s.Filter.Layers, design.GetCount());
-    RecordMacroGoBlock(kDavaziKeyword, {{"RepFile", s.ReportFile, true},
-                                        {"Pad2Pad", FormatMacroNumber(s.PadToPad), false},
-                                        {"Pad2Trace", FormatMacroNumber(s.PadToTrace), false},
-                                        {"Offset", FormatMacroNumber(s.HostOffset), false},
-                                        {"MinPercent", Percent(s.MinPercent), false},
-                                        {"MaxPercent", Percent(s.MaxPercent), false},
-                                        {"FromLayer", layers, true},
-                                        {"ToLayer", std::to_string(s.DestLayer + 1), false},
-                                        {"DCode", s.Filter.DcodesText(), true},
-                                        {"WindowMode", (s.Window & 0x1) ? "$$YES" : "$$NO", false}});
-}
-
 }  // namespace
 
 void RunDavaziCommand(const TRct<int>* window)
@@ -76,7 +53,7 @@ bool DavaziCommand()
     IWindowDialogs* dialogs = WindowDialogs();
     if (!dialogs || !dialogs->ShowDavazi(dialog))
         return false;
-    RecordDavazi(env.Davazi, *design);
+    RecordDavazi();
     if (MacroRecorderState().parametersOnly)
         return true;
     if (env.Davazi.Window & 1)

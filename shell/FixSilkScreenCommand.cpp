@@ -1,7 +1,5 @@
 #include "shell/FixSilkScreenCommand.h"
 
-#include <string>
-
 #include "appsvc/Env.h"
 #include "fab/silkscreen/FixSilkScreen.h"
 #include "layers/LayerTable.h"
@@ -16,14 +14,12 @@ namespace {
 
 constexpr int kFixSsBlockKeyword = 0xB058;
 
-void RecordFixSilkScreen(const tagSSFIX& s)
+// The dialog's settings as a FIXSS block from the settings recorder's rows, so that replaying it
+// runs what the dialog ran.
+void RecordFixSilkScreen()
 {
-    if (!IsMacroRecordingOn())
-        return;
-    RecordMacroGoBlock(kFixSsBlockKeyword, {{"PadLayer", std::to_string(s.PadLayer + 1), false},
-                                            {"SilkLayer", std::to_string(s.SilkLayer + 1), false},
-                                            {"Spacing", FormatMacroNumber(s.Spacing), false},
-                                            {"WindowMode", (s.Window & 0x1) ? "$$YES" : "$$NO", false}});
+    if (IsMacroRecordingOn())
+        RecordDroppedCommand(kFixSsBlockKeyword);
 }
 
 }  // namespace
@@ -51,7 +47,7 @@ bool FixSilkScreenCommand()
     IWindowDialogs* dialogs = WindowDialogs();
     if (!dialogs || !dialogs->ShowFixSilkScreen(dialog))
         return false;
-    RecordFixSilkScreen(settings);
+    RecordFixSilkScreen();
     if (settings.Window & 0x1)
         StartTwoPointInput("Fix SS", [](const TRct<int>& window) { RunFixSilkScreen(&window); });
     else

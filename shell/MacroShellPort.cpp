@@ -7,6 +7,11 @@
 
 #include "panel/MergeData.h"
 #include "shell/HoleChartCommands.h"
+#include "commands/edit/Dimension.h"
+#include "docgraphics/HoleChart.h"
+#include "docgraphics/HoleChartPicture.h"
+#include "io/import/eda/EdaImport.h"
+#include "shell/DimensionCommands.h"
 #include "shell/PanelizeCommand.h"
 #include "shell/AddTestPointCommand.h"
 #include "shell/Ipc356ExportCommand.h"
@@ -77,9 +82,11 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "libs/odb/Quenby.h"
+#include "nc/ToolingHoles.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
 #include "shell/AddChainCommand.h"
+#include "shell/AddPointCommands.h"
 #include "shell/AddPolygonCommand.h"
 #include "shell/ColorBar.h"
 #include "shell/CommandState.h"
@@ -320,10 +327,24 @@ namespace {
 // redline text's by its TEXT block). True when the command was one of them.
 bool StartMacroDialogCommand(int command)
 {
-    if (command != kCmdAddPolygon && command != kCmdAddVCut && command != kCmdAddRedlineText)
+    if (command != kCmdAddPolygon && command != kCmdAddVCut && command != kCmdAddRedlineText &&
+        command != kCmdAddToolingHole)
         return false;
     if (IsCommandActive())
         EndActiveCommand();
+    // ADDPANELTOOLINGHOLE has set the tool and the clearances; without a tool yet the hole takes
+    // the size the dialog would offer.
+    if (command == kCmdAddToolingHole) {
+        CLayerTable* design = GetLayerTable();
+        const int active = GetDesignEnv().ActiveLayer;
+        CLayer* layer = design && design->IsValidLayer(active, false) ? design->GetLayer(active) : nullptr;
+        if (!layer || !layer->IsNCLayer())
+            return true;
+        if (GetToolingHoleTool() <= 0 && !SetToolingHoleSize(GetToolingHoleSize(layer)))
+            return true;
+        StartAddToolingHoles();
+        return true;
+    }
     if (command == kCmdAddPolygon) {
         StartAddPolygonPoints();
         return true;
@@ -921,3 +942,128 @@ bool CProgramMacroShell::ImportFile(int kind, const std::string& path, int layer
         return ImportDpfFromMacro(*design, path, layer);
     return design && ImportFromMacro(*design, kind, path, layer);
 }
+
+// --- Dimensions and hole charts
+
+void CProgramMacroShell::SetDimensionDigits(int digits) { DimensionProperties().digits = digits; }
+
+void CProgramMacroShell::SetDimensionUnitText(bool metric, const std::string& text)
+{
+    (metric ? DimensionProperties().metric : DimensionProperties().imperial) = text;
+}
+
+bool CProgramMacroShell::OrdinateBaseSet() { return FindOrdinateBase() >= 0; }
+
+bool CProgramMacroShell::IsPanelDesign()
+{
+    const CLayerTable* design = GetLayerTable();
+    return design && DesignHasPanelInstances(*design);
+}
+
+namespace {
+
+// The macro's record as the chart's own settings; the chart keeps the rest of its defaults.
+void TakeMacroHoleChart(const tagMACHOLECHART& from, CHoleChart& to)
+{
+    to.title = from.title;
+    to.textHeight = from.textHeight;
+    to.textWidth = from.textWidth;
+    to.rotation = static_cast<std::int16_t>(from.rotation);
+    to.slant = static_cast<std::int16_t>(from.slant);
+    to.lineSpacing = from.lineSpacing;
+    to.charSpacing = from.charSpacing;
+    to.proportional = from.symbolProportional;
+    to.symbolSize = from.symbolSize;
+    to.symbolLineWidth = from.symbolLineWidth;
+    to.minSymbolSize = from.symbolMinSize;
+    to.percentage = from.symbolPercentage;
+    // The chart's text is drawn with the stroke font.
+    to.fontKind = 1;
+    to.fontName = "Stroke-Standard";
+}
+
+}  // namespace
+
+tagMACHOLECHART CProgramMacroShell::HoleChartDefaults()
+{
+    CHoleChart chart;
+    LoadHoleChartDefaults(chart, GetLayerTable());
+    tagMACHOLECHART r;
+    r.title = chart.title;
+    r.textHeight = chart.textHeight;
+    r.textWidth = chart.textWidth;
+    r.rotation = chart.rotation;
+    r.slant = chart.slant;
+    r.lineSpacing = chart.lineSpacing;
+    r.charSpacing = chart.charSpacing;
+    r.symbolProportional = chart.proportional;
+    r.symbolSize = chart.symbolSize;
+    r.symbolLineWidth = chart.symbolLineWidth;
+    r.symbolMinSize = chart.minSymbolSize;
+    r.symbolPercentage = chart.percentage;
+    return r;
+}
+
+std::optional<tagMACHOLECHARTPLACED> CProgramMacroShell::AddHoleChart(const tagMACHOLECHART& record, int mode,
+                                                                      const TPt<int>& at)
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design || !IsDesignOpen() || mode < 0 || mode > 2)
+        return std::nullopt;
+    CHoleChart chart;
+    LoadHoleChartDefaults(chart, design);
+    TakeMacroHoleChart(record, chart);
+    const tagHCPLACED placed =
+        mode == 2 ? CreateHoleChartOnPanelAt(*design, chart, at, record.justification, record.platedSizeChange,
+                                             record.drawingLayer, record.ncLayer)
+                  : CreateHoleChartAt(*design, chart, at, record.justification, record.platedSizeChange,
+                                      record.drawingLayer, record.ncLayer, mode == 0);
+    if (!placed.ok)
+        return std::nullopt;
+    tagMACHOLECHARTPLACED out;
+    out.width = placed.width;
+    out.height = placed.height;
+    if (CLayer* drawing = chart.DrawingLayer(*design))
+        out.drawingLayer = drawing->GetNumber();
+    GetDesignEnv().Modified = 1;
+    LayerBarChanged();
+    AutoRedraw();
+    return out;
+}
+
+// RUNUID family.
+bool CProgramMacroShell::ClipToBorderPolygons(bool outside, int size, int borderLayer, int clipLayer, int minSize,
+                                              std::string& text)
+{
+    const bool clipped = ::ClipToBorderPolygons(outside, size, borderLayer, clipLayer, minSize, text);
+    if (clipped)
+        AutoRedraw();
+    return clipped;
+}
+
+// ---- Settings recorder
+
+int CProgramMacroShell::ChangeToolsTool() { return ChangeNCToolSettings().tool; }
+
+int CProgramMacroShell::EditSetting(MacroEditSetting setting)
+{
+    switch (setting) {
+    case MacroEditSetting::TranscodeDcode:
+        return TranscodeState().newDcode;
+    case MacroEditSetting::PolarityClear:
+        return TranscodeState().polarity ? 1 : 0;
+    case MacroEditSetting::JoinMode:
+        return JoinSettings().mode == kJoinChamfer ? 1 : JoinSettings().mode == kJoinFillet ? 2 : 0;
+    case MacroEditSetting::JoinTrimSecond:
+        return JoinSettings().trimSecondOnly ? 1 : 0;
+    case MacroEditSetting::JoinSize:
+        return JoinSettings().size;
+    }
+    return 0;
+}
+
+bool CProgramMacroShell::ClipOutside() { return !GetClipInside(); }
+int CProgramMacroShell::ClipShape() { return GetClipMode(); }
+int CProgramMacroShell::ClipDiameter() { return GetClipSize(); }
+std::vector<int> CProgramMacroShell::DestinationLayers() { return GetDestinationLayers(); }
+int CProgramMacroShell::MillCompensationSide() { return CurrentMillCompensation(); }

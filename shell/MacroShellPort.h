@@ -103,8 +103,30 @@ public:
     // it and it ends at once.
     void FeedInteractiveCommand(const std::vector<tagMACROCOORD>& entries) override;
 
+    // --- Dimensions and hole charts
+    void SetDimensionDigits(int digits) override;
+    void SetDimensionUnitText(bool metric, const std::string& text) override;
+    bool OrdinateBaseSet() override;
+    bool IsPanelDesign() override;
+    tagMACHOLECHART HoleChartDefaults() override;
+    std::optional<tagMACHOLECHARTPLACED> AddHoleChart(const tagMACHOLECHART& chart, int mode,
+                                                      const TPt<int>& at) override;
+    // ---- Settings recorder
+    int ChangeToolsTool() override;
+    int EditSetting(MacroEditSetting setting) override;
+    bool ClipOutside() override;
+    int ClipShape() override;
+    int ClipDiameter() override;
+    std::vector<int> DestinationLayers() override;
+    int MillCompensationSide() override;
+
 private:
     std::optional<std::vector<TPt<int>>> PickOnDrawing(const std::string& prompt, size_t wanted, bool& picked);
+
+public:
+    // RUNUID family.
+    bool ClipToBorderPolygons(bool outside, int size, int borderLayer, int clipLayer, int minSize,
+                              std::string& text) override;
 };
 
 // Whether the file starts like an image the program can show (PNG, JPEG, GIF, BMP or TIFF).

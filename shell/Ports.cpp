@@ -61,6 +61,7 @@
 #include "stencil/paste/PasteMaskFixes.h"
 #include "stencil/dialogs/FootPrintLibraryWindow.h"
 #include "stencil/dialogs/PastePage.h"
+#include "stencil/dialogs/StepPage.h"
 #include "stencil/dialogs/PastePinInfo.h"
 #include "stencil/dialogs/PasteShapePanel.h"
 #include "stencil/generation/NonPartPads.h"
@@ -887,6 +888,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetNavigatorUpdates(ports.navigator);
     SetFootPrintLibraryWindowView(ports.footprintLibrary);
     SetPasteSetByPitchWindow(ports.pasteSetByPitch);
+    SetImportStepWindow(ports.importStep);
     SetPasteGapWindows(ports.pasteGapWindows);
     SetPasteCustomCornersWindow(ports.pasteCustomCorners);
     SetPasteCopyShapeSetWindow(ports.pasteCopyShapeSet);

@@ -36,6 +36,7 @@ class IUserInput;
 class INavigatorUpdates;
 class IFootPrintLibraryWindowView;
 class IPasteSetByPitchWindow;
+class IImportStepWindow;
 class IPasteGapWindows;
 class IPasteCustomCornersWindow;
 class IPasteCopyShapeSetWindow;
@@ -92,6 +93,7 @@ struct CWindowPorts {
     INavigatorUpdates* navigator = nullptr;  // the navigator bar's update operations
     IFootPrintLibraryWindowView* footprintLibrary = nullptr;  // "Footprint Library"
     IPasteSetByPitchWindow* pasteSetByPitch = nullptr;  // the Paste page's "Set Paste Shape by Pitch"
+    IImportStepWindow* importStep = nullptr;  // the Step page's "Import Step Area"
     IPasteGapWindows* pasteGapWindows = nullptr;  // the Paste page's fixed gap and "Compute Justification"
     IPasteCustomCornersWindow* pasteCustomCorners = nullptr;  // the Paste page's "Custom Corners..."
     IPasteCopyShapeSetWindow* pasteCopyShapeSet = nullptr;  // the Paste page's "Copy Shape Set"

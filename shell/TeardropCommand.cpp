@@ -1,13 +1,8 @@
 #include "shell/TeardropCommand.h"
 
-#include <cstdio>
-#include <string>
-#include <vector>
-
 #include "appsvc/Env.h"
 #include "fab/tools/Teardrop.h"
 #include "fab/tools/TeardropDialog.h"
-#include "layers/LayerRanges.h"
 #include "layers/LayerTable.h"
 #include "macro/Macro.h"
 #include "macro/MacroRecorder.h"
@@ -20,29 +15,12 @@ namespace {
 
 constexpr int kTeardropKeyword = 0xB047;
 
-std::string Number(double v)
+// The dialog's settings as a TEARDROPS block from the settings recorder's rows, so that replaying it
+// runs what the dialog ran.
+void RecordTeardrops()
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%g", v);
-    return text;
-}
-
-void RecordTeardrops(const tagTEARDROP& s, const CLayerTable& design)
-{
-    if (!IsMacroRecordingOn())
-        return;
-    const std::string layers =
-        s.Filter.Layers.empty() ? std::string("All") : LayerIndexListToText(s.Filter.Layers, design.GetCount());
-    RecordMacroGoBlock(kTeardropKeyword, {{"RepFile", s.ReportFile, true},
-                                          {"Pad2Trace", FormatMacroNumber(s.PadToTrace), false},
-                                          {"Trace2Trace", FormatMacroNumber(s.TraceToTrace), false},
-                                          {"HostPercent", Number(s.HostOffsetPercent * 100.0), false},
-                                          {"LengthMultiple", Number(s.TeeLength), false},
-                                          {"WidthMultiple", Number(s.TeeWidth), false},
-                                          {"Layer", layers, true},
-                                          {"DCode", TeardropDcodeText(s.Filter.Dcodes), true},
-                                          {"WindowMode", (s.Window & 0x1) ? "$$YES" : "$$NO", false},
-                                          {"DeleteExisting", s.DeleteExisting ? "$$YES" : "$$NO", false}});
+    if (IsMacroRecordingOn())
+        RecordDroppedCommand(kTeardropKeyword);
 }
 
 }  // namespace
@@ -73,7 +51,7 @@ bool TeardropCommand()
     IWindowDialogs* dialogs = WindowDialogs();
     if (!dialogs || !dialogs->ShowTeardrops(dialog))
         return false;
-    RecordTeardrops(settings, *design);
+    RecordTeardrops();
     if (MacroRecorderState().parametersOnly)
         return true;
     if (settings.Window & 0x1)

@@ -5,13 +5,16 @@
 #include <cmath>
 #include <cstring>
 
+#include "analysis/AnalysisView.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
+#include "appsvc/ServicePorts.h"
 #include "appsvc/StatusServices.h"
+#include "appsvc/Units.h"
 #include "core/Exceptions.h"
 #include "core/StringTable.h"
 #include "fab/drawn/CharData.h"
@@ -177,8 +180,25 @@ double SdFactorOf(const SdFactor* table, size_t n, char c)
 }  // namespace
 
 void SetStrConfirmPort(StrConfirmPort port) { StrConfirmPortSlot() = std::move(port); }
-CDrawnTextHighlight::CDrawnTextHighlight(std::vector<CDbItem*> items) : m_items(std::move(items))
+CDrawnTextHighlight::CDrawnTextHighlight(std::vector<CDbItem*> items, bool zoom) : m_items(std::move(items))
 {
+    TRct<int> box = TRct<int>::Empty();
+    for (const CDbItem* item : m_items)
+        if (item)
+            box.Union(item->GetExtents());
+    bool redrawn = false;
+    if (zoom && !m_items.empty() && !box.IsEmpty() && !RectFillsView(box, 40)) {
+        box.Inflate(ToDbUnits(0.1, false, 0));
+        AnalysisView().SetViewWindow(box);
+        redrawn = true;
+    }
+    if (CLayer* layer = m_items.empty() || !m_items.front() ? nullptr : m_items.front()->GetLayer();
+        layer && layer->Visibility == 0) {
+        layer->SetVisible(1, false);
+        ColorBarChanged(false);
+        if (!redrawn)
+            AnalysisView().AutoRedraw();
+    }
     IHighlights& highlights = Highlights();
     m_slot = highlights.AddHighlightProc(highlights.StandardProc(HighlightKind::ItemPtrList), &m_items,
                                          &QueryHighlightColor());
@@ -258,7 +278,10 @@ bool CStrDef::CreateText(CLayer& destination, const DrawnTextFont& font) const
     item.SetMirror(mirrored ? 1 : 0);
     item.SetLineSpacing(font.lineSpacing);
     item.SetCharSpacing(font.charSpacing);
-    item.SetFontKind(GetEnvironment().HasStrokeFont(font.name.c_str()) ? TEXT_FONT_STROKE : TEXT_FONT_TRUETYPE);
+    const bool stroke = GetEnvironment().HasStrokeFont(font.name.c_str());
+    item.SetFontKind(stroke ? TEXT_FONT_STROKE : TEXT_FONT_TRUETYPE);
+    if (!stroke)
+        GetDesignEnv().UsesSystemFonts = 1;
     item.SetFont(StringId(font.name));
     item.EmptyExtents();
     return destination.AddItem(&item, 0, true, false);

@@ -79,10 +79,12 @@ public:
 using StrConfirmPort = std::function<int(CD2TStrConfirmDlg&)>;
 void SetStrConfirmPort(StrConfirmPort port);
 // Items drawn in the highlight colour while the object lives (a string offered for splitting, a
-// group offered for naming), drawn in their own colours again after.
+// group offered for naming), drawn in their own colours again after. With zoom, the view first
+// goes to their extents grown by 0.1 inch unless they already fill 40 % of it; the first item's
+// layer is shown.
 class CDrawnTextHighlight {
 public:
-    explicit CDrawnTextHighlight(std::vector<class CDbItem*> items);
+    explicit CDrawnTextHighlight(std::vector<class CDbItem*> items, bool zoom = true);
     ~CDrawnTextHighlight();
     CDrawnTextHighlight(const CDrawnTextHighlight&) = delete;
     CDrawnTextHighlight& operator=(const CDrawnTextHighlight&) = delete;

@@ -413,7 +413,8 @@ void CFootPrintLibraryWindow::Open()
     if (m_stencilMode) {
         m_pastePage = std::make_unique<CPastePage>(*m_working, [this](const CDevice& d) { return IsDeviceUsed(d); });
         m_pastePage->Open(kPasteListWidth, m_initialFootPrint, m_initialDevice);
-        m_stepPage = std::make_unique<CStepPage>(m_design, *m_working);
+        m_stepPage = std::make_unique<CStepPage>(m_design, *m_working,
+                                                 [this](const CDevice& d) { return IsDeviceUsed(d); });
         m_stepPage->padItems = [this] { return m_preview->ElectricalItems(); };
         m_stepPage->pasteItems = [this] { return m_preview->PasteItems(); };
         m_stepPage->redraw = [this] { m_preview->Rebuild(true); };
@@ -450,14 +451,20 @@ void CFootPrintLibraryWindow::SelectPage(int page)
 
 void CFootPrintLibraryWindow::ShowStepPageCurrent()
 {
-    // Loading the step controls selects pins: only while the Step page shows.
-    if (!m_stepPage || !m_pastePage || m_page != kStepPage)
+    // Loading the step controls selects pins: only while the Step page shows. The page is set up
+    // when it first shows, on the footprint or device the Paste page shows.
+    if (!m_stepPage || m_page != kStepPage)
         return;
-    m_stepPage->FillShapeSets();
-    if (CDevice* d = m_pastePage->List().CurrentDevice())
-        m_stepPage->MakeDeviceCurrent(d);
-    else
-        m_stepPage->MakeFootPrintCurrent(m_pastePage->List().CurrentFootPrint());
+    CFootPrint* fp = m_pastePage ? m_pastePage->List().CurrentFootPrint() : nullptr;
+    CDevice* device = m_pastePage ? m_pastePage->List().CurrentDevice() : nullptr;
+    if (!m_stepOpened) {
+        m_stepOpened = true;
+        m_stepPage->Open(kPasteListWidth, fp ? fp->number : m_initialFootPrint,
+                         device ? device->number : (fp ? -1 : m_initialDevice));
+        return;
+    }
+    if (!(device && m_stepPage->SelectDeviceById(device->number)) && fp)
+        m_stepPage->SelectFootPrintById(fp->number);
 }
 
 void CFootPrintLibraryWindow::AddFootPrintRows(CFootPrint& fp, bool withDeviceProperties)
@@ -534,8 +541,7 @@ bool CFootPrintLibraryWindow::SelectFootPrintById(int number)
     if (m_page == kPastePage && m_pastePage)
         m_pastePage->SelectFootPrintById(number);
     if (m_page == kStepPage && m_stepPage)
-        if (CFootPrint* fp = m_working->FindFootPrintById(number))
-            m_stepPage->MakeFootPrintCurrent(fp);
+        return m_stepPage->SelectFootPrintById(number);
     for (size_t i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].kind == kRowFootPrintName && m_rows[i].footprint->number == number) {
             SelectRow(static_cast<int>(i));
@@ -551,8 +557,7 @@ bool CFootPrintLibraryWindow::SelectDeviceById(int number)
     if (m_page == kPastePage && m_pastePage)
         m_pastePage->SelectDeviceById(number);
     if (m_page == kStepPage && m_stepPage)
-        if (CDevice* d = m_working->FindDeviceById(number))
-            m_stepPage->MakeDeviceCurrent(d);
+        return m_stepPage->SelectDeviceById(number);
     for (size_t i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].kind == kRowDeviceName && m_rows[i].device->number == number) {
             SelectRow(static_cast<int>(i));
@@ -785,7 +790,10 @@ std::string CFootPrintLibraryWindow::InfoLine4()
 
 STRID CFootPrintLibraryWindow::GetCurrentShapeSetName(int)
 {
-    if ((m_page == kPastePage || m_page == kStepPage) && m_pastePage)
+    // The Step page shows the set of its own "Shape Set:" box.
+    if (m_page == kStepPage && m_stepPage)
+        return m_stepPage->PageRecord().shapeSet;
+    if (m_page == kPastePage && m_pastePage)
         return m_pastePage->Panel().WorkingSetName();
     return 0;
 }
@@ -1008,6 +1016,11 @@ void CFootPrintLibraryWindow::OnTreeChanged()
         m_pastePage->List().Fill(m_pastePage->List().CurrentFootPrint(), m_pastePage->List().CurrentDevice());
         m_pastePage->ShowCurrent();
     }
+    if (m_stepPage && m_stepOpened) {
+        CPasteFootPrintList& list = m_stepPage->List();
+        list.UpdateUsageFlags();
+        m_stepPage->FillList(list.CurrentFootPrint(), list.CurrentDevice());
+    }
     ShowStepPageCurrent();
     if (m_usedDeleted)
         return;
@@ -1037,9 +1050,23 @@ bool CFootPrintLibraryWindow::MergeLibrary()
         if (list.CurrentDevice())
             currentDevice = list.CurrentDevice()->number;
     }
+    int stepFootPrint = -1, stepDevice = -1;
+    if (m_stepPage) {
+        if (CFootPrint* fp = m_stepPage->List().CurrentFootPrint())
+            stepFootPrint = fp->number;
+        if (CDevice* d = m_stepPage->List().CurrentDevice())
+            stepDevice = d->number;
+    }
     if (m_pastePage)
         m_pastePage->Panel().ShowFootPrint(nullptr, nullptr);
     session.Commit(*m_working);
+    if (m_stepPage && m_stepOpened) {
+        // The Step page's rows pointed into the old copy as well.
+        CFootPrint* fp = stepFootPrint >= 0 ? m_working->FindFootPrintById(stepFootPrint) : nullptr;
+        CDevice* device = stepDevice >= 0 ? m_working->FindDeviceById(stepDevice) : nullptr;
+        m_stepPage->List().SetCurrent(nullptr, nullptr);
+        m_stepPage->FillList(fp, device && (!fp || device->footprint == fp) ? device : nullptr);
+    }
     if (m_pastePage) {
         CFootPrint* fp = currentFootPrint >= 0 ? m_working->FindFootPrintById(currentFootPrint) : nullptr;
         CDevice* device = currentDevice >= 0 ? m_working->FindDeviceById(currentDevice) : nullptr;
@@ -1542,7 +1569,12 @@ void CFootPrintLibraryWindow::WriteBack()
 
 bool CFootPrintLibraryWindow::Ok()
 {
+    // A rename running in the Step page's list only ends.
+    if (m_stepPage && m_stepPage->Renaming())
+        return false;
     if (m_pastePage && m_pastePage->List().UsedFootPrintsDeleted())
+        m_usedDeleted = true;
+    if (m_stepPage && m_stepPage->List().UsedFootPrintsDeleted())
         m_usedDeleted = true;
     if (m_usedDeleted &&
         !AskYes("Used footprints have been deleted, once this dialog is oked this change can NOT be un-done and all "

@@ -276,6 +276,8 @@ public:
     bool DrawsPasteShapes(int) override { return true; }
     bool IsPastePageCurrent(int) override { return m_page == kPastePage; }
     bool IsStepPageCurrent(int) override { return m_page == kStepPage; }
+    // The Step page is busy while several of its rows are selected.
+    bool IsPageBusy(int) override { return m_page == kStepPage && m_stepPage && m_stepPage->IsBusy(); }
     bool IsCurrentPageStencil(int) override { return m_page == kPastePage || m_page == kStepPage; }
     bool IsOverlayOn(int) override { return m_overlay; }
     bool IsAnnotateOn(int) override { return m_annotate; }
@@ -310,6 +312,7 @@ private:
     std::unique_ptr<CFootPrintPreview> m_preview;
     std::unique_ptr<CPastePage> m_pastePage;
     std::unique_ptr<CStepPage> m_stepPage;
+    bool m_stepOpened = false;  // the Step page's set-up ran
     bool m_stencilMode = false;
     std::vector<int> m_pages;
     int m_page = 0;

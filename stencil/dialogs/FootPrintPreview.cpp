@@ -526,9 +526,12 @@ void CFootPrintPreview::DrawStepAreas(CFootPrint& footprint, CDevice* device, ST
     if (!step)
         return;
     CLayer* l = Layer(kPreviewStep);
+    // A layer takes over what it is given: the record keeps its own polygons, the layer copies.
     for (const auto& poly : step->polygons)
-        if (poly)
-            l->AddItem(poly.get(), 0, false, false);
+        if (poly) {
+            CDbPoly copy(*poly);
+            l->AddItem(&copy, 0, false, false);
+        }
 }
 
 CDbItem* CFootPrintPreview::FindPinFlash(int layer, int pin) const

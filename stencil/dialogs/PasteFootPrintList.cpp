@@ -19,8 +19,11 @@
 
 namespace {
 
-int g_sortColumn = kPasteColFootPrint;
-bool g_sortDescending = false;
+// The sort pair of each list kind.
+int g_sortColumn[2] = {kPasteColFootPrint, kPasteColFootPrint};
+bool g_sortDescending[2] = {false, false};
+
+size_t KindSlot(PasteListKind kind) { return kind == PasteListKind::Step ? 1 : 0; }
 bool g_deleteSelectedQuiet = false;
 bool g_deleteFootPrintQuiet = false;
 bool g_replaceDeviceQuiet = false;
@@ -91,23 +94,61 @@ long long PitchKey(CFootPrint& footprint)
 
 }  // namespace
 
-int CPasteFootPrintList::SortColumn() { return g_sortColumn; }
-bool CPasteFootPrintList::SortDescending() { return g_sortDescending; }
+int CPasteFootPrintList::SortColumn(PasteListKind kind) { return g_sortColumn[KindSlot(kind)]; }
+bool CPasteFootPrintList::SortDescending(PasteListKind kind) { return g_sortDescending[KindSlot(kind)]; }
 void CPasteFootPrintList::ResetSort()
 {
-    g_sortColumn = kPasteColFootPrint;
-    g_sortDescending = false;
+    for (size_t k = 0; k < 2; ++k) {
+        g_sortColumn[k] = kPasteColFootPrint;
+        g_sortDescending[k] = false;
+    }
 }
 
-void CPasteFootPrintList::SetSort(int column, bool descending)
+void CPasteFootPrintList::SetSort(int column, bool descending, PasteListKind kind)
 {
     if (column < 0 || column >= kPasteColumnCount)
         return;
-    g_sortColumn = column;
-    g_sortDescending = descending;
+    g_sortColumn[KindSlot(kind)] = column;
+    g_sortDescending[KindSlot(kind)] = descending;
 }
 
-CPasteFootPrintList::CPasteFootPrintList(CFootPrintLibrary& library) : m_library(library) {}
+CPasteFootPrintList::CPasteFootPrintList(CFootPrintLibrary& library, PasteListKind kind)
+    : m_library(library), m_kind(kind)
+{
+}
+
+void CPasteFootPrintList::SetWithoutSteps(bool on)
+{
+    m_withoutSteps = on;
+    if (on)
+        m_withSteps = false;
+}
+
+void CPasteFootPrintList::SetWithSteps(bool on)
+{
+    m_withSteps = on;
+    if (on)
+        m_withoutSteps = false;
+}
+
+bool CPasteFootPrintList::HasSteps(const CFootPrint& footprint) const
+{
+    if (FindStepData(footprint.stepData, m_shapeSet))
+        return true;
+    for (const auto& d : footprint.devices)
+        if (!d->deleted && FindStepData(d->stepData, m_shapeSet))
+            return true;
+    return false;
+}
+
+bool CPasteFootPrintList::StepFiltersOffered() const
+{
+    size_t with = 0;
+    for (const auto& fp : m_library.footprints)
+        if (!fp->deleted && HasSteps(*fp))
+            ++with;
+    return with > 0 && with < m_library.footprints.size();
+}
 
 void CPasteFootPrintList::SetColumnHidden(int kind, bool hidden)
 {
@@ -136,6 +177,13 @@ bool CPasteFootPrintList::Passes(const CFootPrint& footprint) const
 {
     if (!Admits(footprint))
         return false;
+    if (m_kind == PasteListKind::Step) {
+        if (m_withoutSteps && HasSteps(footprint))
+            return false;
+        if (m_withSteps && !HasSteps(footprint))
+            return false;
+        return true;
+    }
     const int pins = footprint.GetPinCount();
     if (m_withoutShapes) {
         if (pins == 0)
@@ -257,8 +305,9 @@ void CPasteFootPrintList::Fill(CFootPrint* current, CDevice* currentDevice)
 
 void CPasteFootPrintList::Sort()
 {
-    const int kind = g_sortColumn;
-    const bool descending = g_sortDescending;
+    const int kind = g_sortColumn[KindSlot(m_kind)];
+    const bool descending = g_sortDescending[KindSlot(m_kind)];
+    const bool step = m_kind == PasteListKind::Step;
     // The tie rule: footprints by name, the footprint row above its device rows in both
     // directions, device rows by name.
     auto tie = [descending](const PasteListRow& a, const PasteListRow& b) {
@@ -285,7 +334,8 @@ void CPasteFootPrintList::Sort()
         long long key = 0;
         switch (kind) {
         case kPasteColPins:
-            key = (static_cast<long long>(r.footprint->GetPinCount()) << 32) + PinsWithoutShape(r);
+            // The Step list shows the pin count alone and sorts by it.
+            key = (static_cast<long long>(r.footprint->GetPinCount()) << 32) + (step ? 0 : PinsWithoutShape(r));
             break;
         case kPasteColCreated:
             key = r.footprint->createdTime;
@@ -336,8 +386,9 @@ void CPasteFootPrintList::ClickHeader(int kind)
 {
     if (kind < 0 || kind >= kPasteColumnCount)
         return;
-    g_sortDescending = kind == g_sortColumn && !g_sortDescending;
-    g_sortColumn = kind;
+    const size_t k = KindSlot(m_kind);
+    g_sortDescending[k] = kind == g_sortColumn[k] && !g_sortDescending[k];
+    g_sortColumn[k] = kind;
     Sort();
 }
 
@@ -364,6 +415,8 @@ std::string CPasteFootPrintList::Cell(size_t row, int kind) const
         return only ? only->name : "<Footprint>";
     }
     case kPasteColPins: {
+        if (m_kind == PasteListKind::Step)
+            return std::to_string(fp.GetPinCount());
         const int without = PinsWithoutShape(r);
         if (without <= 0)
             return std::to_string(fp.GetPinCount());
@@ -677,17 +730,27 @@ void CPasteFootPrintList::FilterAgain()
     Fill();
 }
 
-std::vector<CPasteFootPrintList::MenuEntry> CPasteFootPrintList::ContextMenu(
-    int row, const std::vector<size_t>& selectedRows) const
+std::vector<CPasteFootPrintList::MenuEntry> CPasteFootPrintList::ContextMenu(int row,
+                                                                            const std::vector<size_t>& selectedRows)
 {
     std::vector<MenuEntry> menu;
     auto group = [&menu]() {
         if (!menu.empty() && menu.back().id != 0)
             menu.push_back({0, {}, false, 0});
     };
-    if (m_withoutShapes || AnyFootPrintLacksShapes())
+    if (m_kind == PasteListKind::Step) {
+        if (StepFiltersOffered()) {
+            menu.push_back({40000, "Only list footprints without steps", m_withoutSteps, 0});
+            menu.push_back({40009, "Only list footprints with steps", m_withSteps, 0});
+        } else {
+            m_withoutSteps = false;
+            m_withSteps = false;
+        }
+    } else if (m_withoutShapes || AnyFootPrintLacksShapes())
         menu.push_back({40000, "List footprints without shapes", m_withoutShapes, 0});
-    if (const CStencilShapeSet* set = m_shapeSet ? FindShapeSet(m_library.shapeSets, m_shapeSet) : nullptr) {
+    if (const CStencilShapeSet* set = m_kind == PasteListKind::Paste && m_shapeSet
+                                          ? FindShapeSet(m_library.shapeSets, m_shapeSet)
+                                          : nullptr) {
         group();
         std::string title = "List footprints using shape";
         if (m_shapeFilter != 0)
@@ -732,6 +795,14 @@ bool CPasteFootPrintList::RunMenuCommand(int id, int row, const std::vector<size
 {
     const PasteListRow* clicked =
         row >= 0 && static_cast<size_t>(row) < m_rows.size() ? &m_rows[static_cast<size_t>(row)] : nullptr;
+    if (m_kind == PasteListKind::Step && (id == 40000 || id == 40009)) {
+        if (id == 40000)
+            SetWithoutSteps(!m_withoutSteps);
+        else
+            SetWithSteps(!m_withSteps);
+        FilterAgain();
+        return true;
+    }
     switch (id) {
     case 40000:
         m_withoutShapes = !m_withoutShapes;

@@ -39,17 +39,22 @@ struct PasteDeletion {
     std::string question;
 };
 
+// The Paste page's list, or the Step page's: the Step list shows the pin count alone, filters by
+// step records instead of shapes and keeps a sort of its own.
+enum class PasteListKind { Paste, Step };
+
 class CPasteFootPrintList {
 public:
-    explicit CPasteFootPrintList(CFootPrintLibrary& library);
+    explicit CPasteFootPrintList(CFootPrintLibrary& library, PasteListKind kind = PasteListKind::Paste);
+    PasteListKind Kind() const { return m_kind; }
 
-    // The sort column and direction are shared by every list of the run; a fresh start is
-    // column Footprint, ascending.
-    static int SortColumn();
-    static bool SortDescending();
+    // The sort column and direction are shared by every list of one kind for the run; a fresh
+    // start is column Footprint, ascending (both kinds).
+    static int SortColumn(PasteListKind kind = PasteListKind::Paste);
+    static bool SortDescending(PasteListKind kind = PasteListKind::Paste);
     static void ResetSort();
     // From the settings; a kind outside the columns leaves the sort as it was.
-    static void SetSort(int column, bool descending);
+    static void SetSort(int column, bool descending, PasteListKind kind = PasteListKind::Paste);
 
     // The Footprint column always shows.
     void SetColumnHidden(int kind, bool hidden);
@@ -80,6 +85,16 @@ public:
     // Only footprints with a pin of that shape in the set (0: none).
     void SetShapeFilter(STRID shape) { m_shapeFilter = shape; }
     STRID ShapeFilter() const { return m_shapeFilter; }
+    // The Step list's filters: only footprints without (with) a step record for the shape set,
+    // their own or one of their devices'. Setting one switches the other off.
+    void SetWithoutSteps(bool on);
+    void SetWithSteps(bool on);
+    bool WithoutSteps() const { return m_withoutSteps; }
+    bool WithSteps() const { return m_withSteps; }
+    bool HasSteps(const CFootPrint& footprint) const;
+    // The step filters are offered while some but not all footprints of the library's list
+    // (deleted ones counted) have steps.
+    bool StepFiltersOffered() const;
     // The pins with a pad and no shape in the set a row's Pins cell counts: the pin count while
     // the table never had an assignment (-1 for a device row without a table of its own).
     int PinsWithoutShape(const PasteListRow& row) const;
@@ -158,7 +173,8 @@ public:
         bool checked = false;
         int depth = 0;
     };
-    std::vector<MenuEntry> ContextMenu(int row, const std::vector<size_t>& selectedRows) const;
+    // On the Step list, step filters that are not offered are switched off.
+    std::vector<MenuEntry> ContextMenu(int row, const std::vector<size_t>& selectedRows);
     // True when the list changed.
     bool RunMenuCommand(int id, int row, const std::vector<size_t>& selectedRows, bool shiftHeld = false);
     // The header's menu: one entry per hideable column (40001-40005), checked when shown.
@@ -177,6 +193,9 @@ private:
     void Sort();
 
     CFootPrintLibrary& m_library;
+    PasteListKind m_kind = PasteListKind::Paste;
+    bool m_withoutSteps = false;
+    bool m_withSteps = false;
     std::array<bool, kPasteColumnCount> m_hidden{};
     std::array<int, kPasteColumnCount> m_widths{};
     std::vector<int> m_order{kPasteColFootPrint, kPasteColDevice, kPasteColPins,

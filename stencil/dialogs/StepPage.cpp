@@ -8,9 +8,13 @@
 #include "assembly/footprints/PasteShapes.h"
 #include "assembly/footprints/StepArea.h"
 #include "layers/LayerTable.h"
+#include "model/PartBlock.h"
+#include "model/PolyItem.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "stencil/StencilShapeSet.h"
+#include "stencil/dialogs/ImportStep.h"
+#include "stencil/dialogs/PastePage.h"
 #include "stencil/steps/StepMarks.h"
 
 namespace {
@@ -29,6 +33,8 @@ constexpr std::uint32_t kStepOptionBits[kStepOptionCount] = {
     CStepData::KEEP_PASTE_CLEARANCE, CStepData::KEEP_ELECTRICAL_CLEARANCE, CStepData::KEEP_OUTLINE_CLEARANCE,
     CStepData::ROUND_CORNERS};
 
+IImportStepWindow* g_importStepWindow = nullptr;
+
 void TakeSettings(CStepData& target, const CStepData& source)
 {
     target.shapeSet = source.shapeSet;
@@ -42,9 +48,12 @@ void TakeSettings(CStepData& target, const CStepData& source)
 
 }  // namespace
 
-CStepPage::CStepPage(CLayerTable& design, CFootPrintLibrary& working)
-    : m_design(design), m_library(working), m_thicknesses(design.stepThicknesses)
+void SetImportStepWindow(IImportStepWindow* window) { g_importStepWindow = window; }
+
+CStepPage::CStepPage(CLayerTable& design, CFootPrintLibrary& working, std::function<bool(const CDevice&)> deviceUsed)
+    : m_design(design), m_library(working), m_list(working, PasteListKind::Step), m_thicknesses(design.stepThicknesses)
 {
+    m_list.SetDeviceUsage(std::move(deviceUsed));
     m_record.shapeSet = 0;
     m_record.thicknessId = -1;
     m_record.flags = CStepData::KEEP_PASTE_CLEARANCE;
@@ -181,6 +190,8 @@ void CStepPage::LoadStepControls()
         m_setSelection < 0 ? 0 : static_cast<STRID>(m_setEntries[static_cast<size_t>(m_setSelection)].data);
     FillThicknesses(m_record.shapeSet);
 
+    // The step filters read the set the box shows.
+    m_list.SetShapeSet(m_record.shapeSet);
     m_controlsEnabled = m_record.shapeSet != 0;
     for (int o = 0; o < kStepOptionCount; ++o) {
         StepOptionControl& c = m_options[static_cast<size_t>(o)];
@@ -434,4 +445,159 @@ bool CStepPage::RunStepTable()
     return true;
 }
 
-void CStepPage::Ok() { m_design.stepThicknesses = m_thicknesses; }
+void CStepPage::Open(int clientWidth, int footprint, int device)
+{
+    CSettingsFile& s = AppSettings();
+    const int show = s.GetInt(kPastePageSection, "Show", 0);
+    m_list.SetShowMode(show >= 0 && show <= 2 ? show : 0);
+    const int column = s.GetInt(kPastePageSection, "Sort Column", CPasteFootPrintList::SortColumn(PasteListKind::Step));
+    const int direction = s.GetInt(kPastePageSection, "Sort Direction",
+                                   CPasteFootPrintList::SortDescending(PasteListKind::Step) ? 1 : 0);
+    CPasteFootPrintList::SetSort(column, direction != 0, PasteListKind::Step);
+    m_list.SetWithoutSteps(s.GetInt(kPastePageSection, "No Step Only", 0) != 0);
+    m_list.SetWithSteps(s.GetInt(kPastePageSection, "Step Only", 0) != 0);
+    m_list.SetClientWidth(clientWidth);
+    m_list.UpdateUsageFlags();
+    m_list.ReadColumnStatus(s.GetString(kPastePageSection, "Paste FP Col Status", ""));
+    m_list.ReadColumnInfo(s.GetString(kPastePageSection, "Paste FP Col Info", ""));
+    m_opened = true;
+    CDevice* d = device != -1 ? m_library.FindDeviceById(device) : nullptr;
+    if (d && (d->deleted || !d->footprint || d->footprint->deleted))
+        d = nullptr;
+    CFootPrint* fp = !d && footprint != -1 ? m_library.FindFootPrintById(footprint) : nullptr;
+    FillList(fp, d);
+}
+
+void CStepPage::FillList(CFootPrint* footprint, CDevice* device)
+{
+    UiPort().SetPromptText("Loading Footprint/Device list...");
+    // The box first, so that the step filters read the set the page then shows.
+    FillShapeSets();
+    m_list.SetShapeSet(m_record.shapeSet);
+    if (device && m_list.IsColumnHidden(kPasteColDevice)) {
+        footprint = device->footprint;
+        device = nullptr;
+    }
+    m_list.Fill(footprint, device);
+    m_multiRow = false;
+    m_footprint = m_list.CurrentFootPrint();
+    m_device = m_list.CurrentDevice();
+    LoadStepControls();
+    UiPort().SetPromptText("...");
+}
+
+bool CStepPage::SelectFootPrintById(int number)
+{
+    CFootPrint* fp = m_library.FindFootPrintById(number);
+    if (fp == nullptr || fp->deleted || m_list.FindFootPrintRow(fp) < 0)
+        return false;
+    m_list.SetCurrent(fp, nullptr);
+    m_multiRow = false;
+    if (m_setSelection >= 0)
+        m_record.shapeSet = static_cast<STRID>(m_setEntries[static_cast<size_t>(m_setSelection)].data);
+    MakeFootPrintCurrent(fp);
+    return true;
+}
+
+bool CStepPage::SelectDeviceById(int number)
+{
+    CDevice* d = m_library.FindDeviceById(number);
+    if (d == nullptr || d->deleted || d->footprint == nullptr || d->footprint->deleted)
+        return false;
+    if (m_list.FindDeviceRow(d) < 0 && m_list.FindFootPrintRow(d->footprint) < 0)
+        return false;
+    m_multiRow = false;
+    if (m_list.IsColumnHidden(kPasteColDevice)) {
+        m_list.SetCurrent(d->footprint, nullptr);
+        MakeFootPrintCurrent(d->footprint);
+        return true;
+    }
+    m_list.SetCurrent(d->footprint, d);
+    MakeDeviceCurrent(d);
+    return true;
+}
+
+void CStepPage::SelectionChanged(const std::vector<size_t>& rows)
+{
+    const auto& all = m_list.Rows();
+    std::vector<size_t> valid;
+    for (size_t r : rows)
+        if (r < all.size())
+            valid.push_back(r);
+    m_multiRow = valid.size() > 1;
+    if (valid.empty()) {
+        m_list.SetCurrent(nullptr, nullptr);
+        m_footprint = nullptr;
+        m_device = nullptr;
+        LoadStepControls();
+        if (redraw)
+            redraw();
+        return;
+    }
+    if (m_multiRow)
+        for (size_t r : valid)
+            for (CPin& pin : all[r].footprint->pins)
+                if (pin.aperture != -1)
+                    pin.SetSelected(true);
+    const PasteListRow& last = all[valid.back()];
+    m_list.SetCurrent(last.footprint, last.device);
+    if (last.device)
+        MakeDeviceCurrent(last.device);
+    else
+        MakeFootPrintCurrent(last.footprint);
+    if (redraw)
+        redraw();
+}
+
+std::vector<std::pair<int, std::string>> CStepPage::ContextMenu() const
+{
+    if (!m_footprint)
+        return {};
+    return {{40030, "Set Colors..."}};
+}
+
+bool CStepPage::ImportStep()
+{
+    if (!m_footprint)
+        return false;
+    SaveControls();
+    if (!g_importStepWindow)
+        return false;
+    CImportStepDlg dialog(m_design, *m_footprint, m_device);
+    dialog.SetUp();
+    if (!g_importStepWindow->Run(dialog))
+        return false;
+    const int index = dialog.SourceLayerNumber() - 1;
+    CPartBlock* part = dialog.ChosenInstance();
+    std::vector<CDbPoly*> found;
+    if (!m_design.IsValidLayer(index, false) || !part || !CollectPartPolygons(m_design, *part, index, found))
+        return false;
+    // Without a record nothing is made: Apply makes one first.
+    CStepData* r = GetStepRecord(false);
+    if (!r)
+        return false;
+    TakeSettings(*r, m_record);
+    r->flags &= ~CStepData::IMPORTED_POLYGONS;
+    r->polygons = PlaceStepInFootPrint(*part, *m_footprint, found);
+    r->flags |= CStepData::IMPORTED_POLYGONS;
+    LoadStepControls();
+    if (redraw)
+        redraw();
+    return true;
+}
+
+bool CStepPage::Ok()
+{
+    if (m_renaming)
+        return false;
+    m_design.stepThicknesses = m_thicknesses;
+    if (m_opened) {
+        CSettingsFile& s = AppSettings();
+        s.PutInt(kPastePageSection, "Show", m_list.ShowMode());
+        s.PutInt(kPastePageSection, "Sort Column", CPasteFootPrintList::SortColumn(PasteListKind::Step));
+        s.PutInt(kPastePageSection, "Sort Direction", CPasteFootPrintList::SortDescending(PasteListKind::Step) ? 1 : 0);
+        s.PutInt(kPastePageSection, "No Step Only", m_list.WithoutSteps() ? 1 : 0);
+        s.PutInt(kPastePageSection, "Step Only", m_list.WithSteps() ? 1 : 0);
+    }
+    return true;
+}

@@ -1,19 +1,32 @@
-// The footprint window's Step page around its step controls: the page record the controls show,
-// the shape-set and thickness boxes, the four clearance options with their availability rules,
-// and Apply, Delete, "Set As Default", "Step Table" and OK. Headless; the Qt view shows the state
-// and forwards the user's actions. The design's thickness table is written by OK only.
+// The footprint window's Step page: its own list of footprints and devices (the Paste page's list
+// with the step filters and a sort of its own), the page record the controls show, the shape-set
+// and thickness boxes, the four clearance options with their availability rules, and Apply,
+// Delete, "Set As Default", "Step Table", "Import Step" and OK. Headless; the Qt view shows the
+// state and forwards the user's actions. The design's thickness table is written by OK only.
 #pragma once
 
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "core/StringTable.h"
 #include "layers/StencilSteps.h"
+#include "stencil/dialogs/PasteFootPrintList.h"
 
+class CImportStepDlg;
 class CLayerTable;
+
+// The "Import Step Area" window the page's "Import Step" runs on its dialog model; true for OK.
+// Installed by the composition root; none: Import Step does nothing.
+class IImportStepWindow {
+public:
+    virtual ~IImportStepWindow() = default;
+    virtual bool Run(CImportStepDlg& dialog) = 0;
+};
+void SetImportStepWindow(IImportStepWindow* window);
 
 // The four clearance options: paste shapes, original pads, part outline, round corners.
 enum StepOption : int {
@@ -40,8 +53,38 @@ struct StepBoxEntry {
 
 class CStepPage {
 public:
-    // The page's copy of the design's thickness table is made here.
-    CStepPage(CLayerTable& design, CFootPrintLibrary& working);
+    // The page's copy of the design's thickness table is made here; deviceUsed tells whether a
+    // part of the design uses a device (show modes 1 and 2).
+    CStepPage(CLayerTable& design, CFootPrintLibrary& working,
+              std::function<bool(const CDevice&)> deviceUsed = nullptr);
+
+    // Set-up: reads "Show", "Sort Column", "Sort Direction", "No Step Only", "Step Only" and the
+    // column texts of "Paste Page Settings", takes the widths from the list's client width, fills
+    // the list and shows the device (wins) or footprint of those numbers (-1: none), else the
+    // first row's.
+    void Open(int clientWidth, int footprint = -1, int device = -1);
+    CPasteFootPrintList& List() { return m_list; }
+    const CPasteFootPrintList& List() const { return m_list; }
+    // Fills the list again under the shape set the box comes to (the one of the settings, else
+    // the first) with the device (wins) or footprint current, else the first row's.
+    void FillList(CFootPrint* footprint = nullptr, CDevice* device = nullptr);
+    // The page's Refresh: the list filled with nothing current and the device, when given.
+    void Refresh(CDevice* device) { FillList(nullptr, device); }
+    // Shown when found and listed: the footprint's row; the device's row, or its footprint's
+    // while the Device column is hidden. False when not found.
+    bool SelectFootPrintById(int number);
+    bool SelectDeviceById(int number);
+    // The list's selection changed to these rows: several rows select every pin with a pad of
+    // each row's footprint and make the last row current (the page is busy then); the controls
+    // follow.
+    void SelectionChanged(const std::vector<size_t>& rows);
+    bool IsBusy() const { return m_multiRow; }
+    // The preview's pop-up menu: "Set Colors..." with a current footprint, else none.
+    std::vector<std::pair<int, std::string>> ContextMenu() const;
+    static std::string Title() { return "Step"; }
+    // A rename in the list runs: OK only ends it.
+    void SetRenaming(bool on) { m_renaming = on; }
+    bool Renaming() const { return m_renaming; }
 
     // The step record of the current device (its own) or footprint for the current set; without
     // create a device falls back to its footprint's; with create the missing one is made on the
@@ -97,8 +140,13 @@ public:
     // with OK and the page took the result.
     bool RunStepTable();
     const std::vector<CST_Data>& Thicknesses() const { return m_thicknesses; }
-    // OK: the design's thickness table takes the page's.
-    void Ok();
+    // "Import Step": the import dialog, then the chosen instance's polygons on the source layer
+    // become the current record's step area in footprint coordinates, marked imported. True
+    // when an area was stored.
+    bool ImportStep();
+    // OK: false while a rename runs (it only ends). Else the design's thickness table takes the
+    // page's and the list's settings are written.
+    bool Ok();
 
     // What the preview shows of the current footprint: its pad and paste items (Apply's input).
     std::function<std::vector<CPinItem>()> padItems;
@@ -116,6 +164,10 @@ private:
 
     CLayerTable& m_design;
     CFootPrintLibrary& m_library;
+    CPasteFootPrintList m_list;
+    bool m_opened = false;
+    bool m_multiRow = false;
+    bool m_renaming = false;
     CFootPrint* m_footprint = nullptr;
     CDevice* m_device = nullptr;
     CStepData m_record;

@@ -9,6 +9,7 @@
 
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
+#include "appsvc/Options.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberWriter.h"
 #include "layers/Layer.h"
@@ -230,6 +231,20 @@ int RunSteppedStencilExportToFolder(CLayerTable& table, const std::string& folde
 
 void SetSteppedStencilExportDialog(SteppedStencilExportDialog dialog) { ExportDialogHook() = std::move(dialog); }
 
+std::string SteppedStencilExportFolder() { return ProfileGetString("Paths", "Export Stepped Stencils", ""); }
+
+void SetSteppedStencilExportFolder(std::string_view folder) { ProfilePutString("Paths", "Export Stepped Stencils", folder); }
+
+std::string SteppedStencilExportStartFolder()
+{
+    std::string folder = SteppedStencilExportFolder();
+    if (folder.empty() || ::Options().paths.Int("Track Design") != 0) {
+        folder = CurrentFolder();
+        SetSteppedStencilExportFolder(folder);
+    }
+    return folder;
+}
+
 int SteppedStencilExportCommand(CLayerTable& table, std::string_view designPath)
 {
     if (RefuseWithoutStepData(table))
@@ -237,9 +252,10 @@ int SteppedStencilExportCommand(CLayerTable& table, std::string_view designPath)
     FillStepExportNames(table.stepExport, table, designPath);
     CStepExportSettings settings = table.stepExport;
     std::vector<CST_Data> steps = table.stepThicknesses;
-    std::string folder;
+    std::string folder = SteppedStencilExportStartFolder();
     if (!ExportDialogHook() || !ExportDialogHook()(settings, steps, folder))
         return 0;
+    SetSteppedStencilExportFolder(folder);
     table.stepExport = settings;
     table.stepThicknesses = steps;
     return RunSteppedStencilExportToFolder(table, folder);

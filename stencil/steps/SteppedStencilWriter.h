@@ -49,6 +49,13 @@ int RunSteppedStencilExportToFolder(CLayerTable& table, const std::string& folde
 using SteppedStencilExportDialog =
     std::function<bool(CStepExportSettings&, std::vector<CST_Data>&, std::string& folder)>;
 void SetSteppedStencilExportDialog(SteppedStencilExportDialog dialog);
+// The folder the export last wrote to: the "Paths" setting "Export Stepped Stencils" ("..." and OK
+// of the dialog and a macro's export set it).
+std::string SteppedStencilExportFolder();
+void SetSteppedStencilExportFolder(std::string_view folder);
+// The folder the dialog opens on: the remembered one, or the current folder (then remembered)
+// when none is remembered or "Track Design" is on.
+std::string SteppedStencilExportStartFolder();
 // The export command: refuses a design without step data, fills the empty file names, runs the
 // dialog and on OK keeps its choices and exports. The count written; -1 refused, 0 on Cancel.
 int SteppedStencilExportCommand(CLayerTable& table, std::string_view designPath);

@@ -22,6 +22,7 @@
 #include "layers/LayerTable.h"
 #include "model/DesignLayers.h"
 #include "app/FootPrintMergeWindow.h"
+#include "appsvc/PromptLine.h"
 #include "stencil/dialogs/FootPrintMergeOwner.h"
 #include "appsvc/Options.h"
 #include "assembly/footprints/FootPrintFile.h"
@@ -182,6 +183,9 @@ TEST_F(FootPrintMergeWindowTest, PreviewsDrawTheSelectedRowsSides)
         };
         EXPECT_GT(lit(base), 0) << "the base footprint's pads";
         EXPECT_LT(lit(import), lit(base)) << "nothing imported yet";
+        // Each redraw ends on the dialog's own prompt.
+        EXPECT_EQ(GetPromptCommand(), "Footprint Library Merge Dialog");
+        EXPECT_EQ(GetPrompt(), "...");
         window.hide();
     }
     SetCurrentLayerTable(nullptr);

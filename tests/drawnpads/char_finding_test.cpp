@@ -1,14 +1,19 @@
 // Finding characters on a layer, joining them into strings and making the texts.
+#include <algorithm>
 #include <array>
 #include <filesystem>
 
 #include "DrawnTextFixture.h"
+#include "analysis/AnalysisView.h"
+#include "appsvc/Units.h"
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "fab/drawn/StrDef.h"
 #include "model/TextItem.h"
+#include "support/KeptPorts.h"
 #include "support/ShownTexts.h"
+#include "support/Units.h"
 
 namespace {
 
@@ -300,6 +305,117 @@ TEST_F(CharFindingTest, MixedStringSplitAutomatically)
         lines.push_back(t->GetLines()[0]);
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, (std::vector<std::string>{"C4", "R12"}));
+}
+
+namespace {
+
+// The drawing window as the highlight sees it: the view window and the zooms asked for.
+class ZoomRecordingView : public IAnalysisView {
+public:
+    TRct<int> GetViewRect() override { return view; }
+    TPt<int> GetClientSize() override { return {800, 800}; }
+    void SetViewWindow(const TRct<int>& r) override
+    {
+        zooms.push_back(r);
+        view = r;
+    }
+    void AutoRedraw() override { ++redraws; }
+    void InvalidateRect(const TRct<int>&) override {}
+    int AddHighlightProc(const CDbSelectedList*, int*) override { return -1; }
+    bool IsHighlightProcData(int, const void*) override { return false; }
+    void CallHighlightProc(int, int, int, int) override {}
+    bool RemoveHighlightProc(int) override { return false; }
+    void Beep() override {}
+    TRct<int> view;
+    std::vector<TRct<int>> zooms;
+    int redraws = 0;
+};
+
+}  // namespace
+
+// The string offered for editing is brought into view: grown by 0.1 inch unless it already fills
+// 40 % of the view; a hidden layer is shown.
+TEST_F(CharFindingTest, TheOfferedStringIsZoomedToUnlessItFillsTheView)
+{
+    CCharDefs set(*table);
+    Learn(set, "RC124");
+    int x = 0;
+    for (char c : std::string("R12C4")) {
+        Char(*layer, c, x, 0);
+        x += 6000;
+    }
+    const TRct<int> string = layer->GetExtents(true);
+    TRct<int> grown = string;
+    grown.Inflate(ToDbUnits(0.1, false, 0));
+    // Square views centred on the string: the fit test measures the string grown by 0.1 inch
+    // against the view's area, so a side of 1.49 of the grown string is 45 %, 1.69 is 35 %.
+    const int side = std::max(grown.Width(), grown.Height());
+    const TPt<int> mid((string.x1 + string.x2) / 2, (string.y1 + string.y2) / 2);
+    const auto around = [&](double factor) {
+        const int half = static_cast<int>(side * factor / 2);
+        return TRct<int>(mid.x - half, mid.y - half, mid.x + half, mid.y + half);
+    };
+    struct Case {
+        const char* name;
+        TRct<int> view;
+        bool zooms;
+    };
+    const Case cases[] = {
+        {"a view ten inches wide", {-5 * kInch, -5 * kInch, 5 * kInch, 5 * kInch}, true},
+        {"the grown string fills the view", around(1.0), false},
+        {"45 % of the view", around(1.49), false},
+        {"35 % of the view", around(1.69), true},
+    };
+    SetStrokeFont(set, set.Font());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZoomRecordingView view;
+        view.view = c.view;
+        pxtest::CKeptPorts kept;
+        kept.Keep(AnalysisView, SetAnalysisView);
+        SetAnalysisView(&view);
+        layer->Visibility = 0;
+        int shown = 0;
+        SetStrConfirmPort([&](CD2TStrConfirmDlg&) {
+            ++shown;
+            return static_cast<int>(CD2TStrConfirmDlg::kIdEscape);
+        });
+        ConvertDrawnText(set, 0, 1, false, false, string);
+        SetStrConfirmPort(nullptr);
+        kept.Restore();
+        EXPECT_EQ(shown, 1);
+        ASSERT_EQ(view.zooms.size(), c.zooms ? 1u : 0u);
+        if (c.zooms)
+            EXPECT_EQ(view.zooms[0], grown);
+        EXPECT_NE(layer->Visibility, 0) << "the string's layer is shown";
+    }
+}
+
+// A text in a loaded stroke font is a stroke text; any other font name makes a system-font text
+// and marks the design as using system fonts.
+TEST_F(CharFindingTest, ASystemFontTextMarksTheDesign)
+{
+    tagSTROKEFONT stroke;
+    stroke.Name = StringId("Stroke-Standard");
+    GetEnvironment().AddStrokeFont(std::move(stroke));
+    for (const char* name : {"Stroke-Standard", "DejaVu Sans"}) {
+        SCOPED_TRACE(name);
+        const bool system = std::string(name) != "Stroke-Standard";
+        GetDesignEnv().UsesSystemFonts = 0;
+        CCharDefs set(*table);
+        Learn(set, "EL");
+        Char(*layer, 'E', 0, 0);
+        Char(*layer, 'L', 6000, 0);
+        SetStrokeFont(set, set.Font());
+        set.Font().name = name;
+        table->GetLayer(1)->Clear(false);
+        EXPECT_EQ(ConvertDrawnText(set, 0, 1, false, false, layer->GetExtents(true)), 1);
+        const auto texts = Texts(*table->GetLayer(1));
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0]->GetFontKind(), system ? TEXT_FONT_TRUETYPE : TEXT_FONT_STROKE);
+        EXPECT_EQ(GetDesignEnv().UsesSystemFonts, system ? 1 : 0);
+        layer->Clear(false);
+    }
 }
 
 TEST_F(CharFindingTest, MirroredTextGetsTheMirrorFlag)

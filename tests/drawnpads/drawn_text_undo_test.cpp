@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,11 +22,15 @@
 #include "fab/drawn/CharDefs.h"
 #include "fab/drawn/CharLearning.h"
 #include "fab/drawn/StrDef.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberWriter.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 #include "model/DesignLayers.h"
+#include "model/TextItem.h"
 #include "model/UndoRecorder.h"
+#include "platform/Clock.h"
 #include "support/CleanSession.h"
 #include "support/GerberLayerFile.h"
 #include "support/TempFolder.h"
@@ -76,6 +84,20 @@ protected:
         return out;
     }
 
+    // The layer as the Gerber writer writes it: the same bytes for the same items in the same order.
+    std::string Bytes(int layer)
+    {
+        const std::string path = m_folder / "layer.gbr";
+        // The header's time from one clock, so that two writes a second apart agree.
+        const CFixedClock clock(1700000000, 0);
+        SetClock(&clock);
+        CGerberWriter writer(EnvFormats().Output(kFormatKindGerber));
+        EXPECT_TRUE(writer.WriteGerberLayer(Design(), layer, path));
+        SetClock(nullptr);
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
     pxtest::TempFolder m_folder{"drawntext"};
     CUndoRecorder m_recorder;
     int pen = -1;
@@ -122,6 +144,7 @@ TEST_F(DrawnTextUndoTest, RealSilkscreens)
         ASSERT_TRUE(pxtest::LoadGerberLayerFile(file, &layer)) << file;
         ASSERT_TRUE(ResetUndo());
         const std::vector<std::string> before = Picture(layer);
+        const std::string bytes = Bytes(0);
         CCharDefs set(Design());
         int asked = 0;
         SetCharConfirmPort([&asked](CD2TCharConfirmDlg& dlg) {
@@ -140,6 +163,31 @@ TEST_F(DrawnTextUndoTest, RealSilkscreens)
         SetStrokeFont(set, set.Font());
         const int strings = ConvertDrawnText(set, 0, 0, true, false, layer.GetExtents(true));
         EXPECT_GT(strings, 0) << file;
+        // Each text starts over the strokes it replaced: inside the box of the items gone.
+        std::multiset<std::string> kept;
+        for (const std::string& entry : Picture(layer))
+            kept.insert(entry);
+        TRct<int> gone = TRct<int>::Empty();
+        for (const std::string& entry : before) {
+            if (const auto it = kept.find(entry); it != kept.end()) {
+                kept.erase(it);
+                continue;
+            }
+            TRct<int> r;
+            ASSERT_EQ(std::sscanf(entry.c_str(), "%*d:%d,%d,%d,%d", &r.x1, &r.y1, &r.x2, &r.y2), 4);
+            gone.Union(r);
+        }
+        int texts = 0;
+        layer.ResetBrowser(false);
+        for (CDbItem* item = layer.BrowseNext(); item; item = layer.BrowseNext()) {
+            if (item->GetType() != ITEM_TEXT)
+                continue;
+            ++texts;
+            const TPt<int> at = static_cast<CDbText*>(item)->GetLocation();
+            EXPECT_TRUE(!gone.IsEmpty() && at.x >= gone.x1 && at.x <= gone.x2 && at.y >= gone.y1 && at.y <= gone.y2)
+                << file << ": " << static_cast<CDbText*>(item)->GetLines()[0];
+        }
+        EXPECT_EQ(texts, strings) << file;
         if (strings > 0) {
             ASSERT_GE(GetUndoCount(), 1);
             EXPECT_EQ(GetUndoCaption(0), "Drawn Text Conversion");
@@ -148,6 +196,7 @@ TEST_F(DrawnTextUndoTest, RealSilkscreens)
                 UndoLast(false);
         }
         EXPECT_EQ(Picture(layer), before) << file;
+        EXPECT_EQ(Bytes(0), bytes) << file << ": one undo gives the layer back byte for byte";
     }
     if (tried == 0)
         GTEST_SKIP() << "no shared test data";

@@ -40,6 +40,7 @@
 #include "appsvc/CommandSettings.h"
 #include "core/Exceptions.h"
 #include "io/gerber/FileFormat.h"
+#include "io/import/eda/OdbImport.h"
 #include "io/nc/NcImport.h"
 #include "netlist/NetFollowUps.h"
 #include "netlist/external/ExternalNets.h"
@@ -243,6 +244,10 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
     const struct {
         std::string path;
         std::set<std::string> drawnApart;
+        const char* step = nullptr;  // a job of several steps: the one read (no chooser headless)
+        // Clear items taken out first: a route has no polarity, so the file cannot carry them
+        // (the export counts them); what is left must read back alike on every layer.
+        bool withoutClears = false;
     } jobs[] = {
         {"gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", {}},
         {"gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", {}},
@@ -250,18 +255,38 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
         {"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", {}},
         {"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", {}},
         // The mechanical pins have no copper in the design: they name a pad stack without pads.
-        // Parts at 45, 135, 225 and 315 degrees: their pads come back at the same turn.
+        // Parts at 45, 135, 225 and 315 degrees, and a bottom one at 82.601 with rectangular pads:
+        // their pads come back at the same turn.
         {"ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", {}},
         {"ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml", {}},
+        // A fabricator's CAM job of three steps, no parts and no EDA nets: its edited step. Its
+        // copper and silkscreens hold 240 clear lines, pads and surfaces; its masks hold smaller
+        // openings drawn within larger ones.
+        {"odb/cam-export-jaseg-fab3000/2340080a_p2.tgz", {}, "EDIT", true},
     };
     int done = 0;
-    for (const auto& [job, drawnApart] : jobs) {
+    for (const auto& [job, drawnApart, step, withoutClears] : jobs) {
         SCOPED_TRACE(job);
         const fs::path source = Root() / job;
         if (!fs::exists(source))
             continue;
         SetSavePrompt(false);
-        ASSERT_EQ(OpenDocumentFile(source.string(), *GetLayerTable()), DocumentOpen::Opened);
+        if (step)
+            ASSERT_TRUE(ImportODBJobForMacro(source.string(), step, false, false, false, false));
+        else
+            ASSERT_EQ(OpenDocumentFile(source.string(), *GetLayerTable()), DocumentOpen::Opened);
+        if (withoutClears) {
+            CLayerTable& design = *GetLayerTable();
+            for (int n = 0; n < design.GetCount(); ++n) {
+                CLayer* l = design.GetLayer(n);
+                std::vector<CDbItem*> clear;
+                for (int64_t i = 0; l && i < l->GetSlotCount(); ++i)
+                    if (const CItemSlot* slot = l->GetSlot(i); slot && slot->HasLiveItem() && slot->item->IsClear())
+                        clear.push_back(slot->item);
+                for (CDbItem* item : clear)
+                    ASSERT_TRUE(l->DeleteItem(item, false, true, true));
+            }
+        }
         const BoardFacts before = Facts(*GetLayerTable(), true);
         // A GenCAD board's own import has every pin of its signals, on its pad.
         if (source.extension() == ".cad") {

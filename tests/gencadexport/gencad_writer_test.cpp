@@ -326,6 +326,36 @@ TEST_F(GenCADWriterTest, APadWrittenAsAPlaneHasARouteOfItsOwn)
     EXPECT_EQ(order[9], "ROUTE N_NONE");
 }
 
+// Without a net the same: each dark filled polygon has a route of its own, so a smaller one drawn
+// within a larger stays copper; a clear one goes into the route of the smallest dark polygon of its
+// layer holding it, where the reader makes it that one's hole (a route has no polarity).
+TEST_F(GenCADWriterTest, PlanesWithoutANetTakeRoutesByTheirPolarity)
+{
+    const struct {
+        int x1, y1, x2, y2;
+        bool clear;
+    } polys[] = {
+        {0, 0, 2 * kInch, 2 * kInch, false},                          // POLY_1
+        {kInch / 4, kInch / 4, kInch, kInch, false},                  // POLY_2, within POLY_1
+        {kInch / 2, kInch / 2, 3 * kInch / 4, 3 * kInch / 4, true},   // POLY_3, within both: with POLY_2
+        {5 * kInch, 0, 6 * kInch, kInch, true},                       // POLY_4, over no dark polygon
+    };
+    for (const auto& p : polys) {
+        auto poly = std::make_unique<CDbPoly>(p.x1, p.y1, p.x2, p.y2);
+        poly->SetDCode(0);
+        poly->GetOutline()->SetFlagBits(POLY_RASTER, true);
+        if (p.clear)
+            poly->SetFlags(poly->GetFlags() | IF_CLEAR);
+        ASSERT_TRUE(Layer(kTop).AddItem(poly.get(), 0, false, false));
+    }
+    std::vector<std::string> order;
+    for (const std::string& l : Section(Lines(), "ROUTES"))
+        if (l.rfind("ROUTE ", 0) == 0 || l.rfind("PLANE ", 0) == 0)
+            order.push_back(l);
+    EXPECT_EQ(order, (std::vector<std::string>{"ROUTE N_NONE", "ROUTE N_NONE", "PLANE POLY_1", "ROUTE N_NONE",
+                                               "PLANE POLY_2", "PLANE POLY_3", "ROUTE N_NONE", "PLANE POLY_4"}));
+}
+
 TEST_F(GenCADWriterTest, DistinctNetsWhoseNamesMeetStayApart)
 {
     const int d = Round(25400);

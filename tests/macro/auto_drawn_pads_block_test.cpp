@@ -78,7 +78,8 @@ TEST_F(AutoDrawnPadsBlockTest, RecordedLinesReadBack)
     const std::string recorded = MacroRecorderState().text;
     SetMacroRecording(false);
     for (const char* line : {"ControlLayer\t2\n", "ConversionLayers\n", "Layer\t1\n", "Layer\t2\n",
-                             "EndConversionLayers\n", "Tolerance\t0.001000\n", "UseCustom\t1\n", "Window\t0\n"})
+                             "EndConversionLayers\n", "Tolerance\t0.001\n", "UseCustom\t$$YES\n",
+                             "Window\t\t$$NO\n"})
         EXPECT_NE(recorded.find(line), std::string::npos) << line << "\n" << recorded;
     EXPECT_EQ(recorded.find("Layer\t8"), std::string::npos) << recorded;
     const tagAUTODPC before = s;

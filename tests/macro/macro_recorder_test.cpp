@@ -284,8 +284,8 @@ TEST_F(MacroRecorderTest, KeywordLookupsAndTheBlockEnd)
     // A sub-keyword without a row of its own says so in the text.
     MacroRecorderState().text.clear();
     uint16_t flags = 0;
-    RecordMacroSettings(flags, FindKeywordIndexByName("USELEGEND", false), 0, -1, 1);
-    EXPECT_EQ("(Unhandled parameter 0x61fa, 'USELEGEND')\n", Text());
+    RecordMacroSettings(flags, FindKeywordIndexByName("EXPLODECUSTOMS", false), 0, -1, 1);
+    EXPECT_EQ("(Unhandled parameter 0x60e2, 'EXPLODECUSTOMS')\n", Text());
 }
 
 TEST_F(MacroRecorderTest, SwitchingRecordingOffClosesTheOpenCommand)

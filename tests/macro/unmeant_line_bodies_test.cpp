@@ -32,7 +32,6 @@ struct Case {
 TEST_F(UnmeantLinesTest, ALineThatAsksForNothingRunsQuietlyAndOneThatAsksIsLogged)
 {
     const Case cases[] = {
-        {"COPY", "INPLACE $$NO", false},    {"COPY", "INPLACE $$YES", true},   {"MOVE", "INPLACE 1", true},
         {"ADDSLOT", "SLOTBOTTOM 0", false}, {"ADDSLOT", "SLOTBOTTOM 1", true}, {"MILL", "PRIORITY 0", false},     {"MILL", "TABSIZE 0.05", true},
         {"MILL", "SKIPSLOTS $$NO", false},  {"MILL", "DBLPATH $$YES", true},   {"MILL", "MODE 2", true},
     };
@@ -43,9 +42,7 @@ TEST_F(UnmeantLinesTest, ALineThatAsksForNothingRunsQuietlyAndOneThatAsksIsLogge
         SetMacroShell(&shell);
         GetDesignEnv().DesignLoaded = 1;
         Run(Wrap(std::string("SETGLOBAL $st = 0\n") + c.block + "\n" + c.line + "\nEND\nSET $st = 1\n"));
-        // COPY's and MOVE's END start their commands, which wait for picks.
-        if (std::string(c.block) != "COPY" && std::string(c.block) != "MOVE")
-            EXPECT_EQ(Number("st"), 1) << "the macro ran on: " << LastMacroErrorMessage();
+        EXPECT_EQ(Number("st"), 1) << "the macro ran on: " << LastMacroErrorMessage();
         EXPECT_EQ(LastMacroError(), 0);
         const std::string keyword = std::string(c.line).substr(0, std::string(c.line).find(' '));
         EXPECT_EQ(Logged(std::string(c.block) + " " + keyword +

@@ -23,6 +23,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
 #include "macro/CoordinateList.h"
+#include "macro/Macro.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
 #include "platform/Clock.h"
@@ -312,6 +313,25 @@ TEST_F(DimensionCommandsTest, AMacroLineDeletesTheDimensionAtItsPoint)
     RunInteractiveFromMacro(kCmdDeleteDimension, std::to_string(x) + ", " + std::to_string(y), false);
     EXPECT_EQ(CountDimensions(*m_table), 0);
     EXPECT_EQ(Graphics(), 0);
+}
+
+// An ADDDIMENSION block adds its dimension through the program's macro shell with its settings;
+// the text font of before is back after its GO.
+TEST_F(DimensionCommandsTest, AnAddDimensionBlockAddsItsDimensionWithTheBlocksSettings)
+{
+    windows.open = false;  // no dialog under a macro
+    const STRID font = GetDesignEnv().Text.FontName;
+    LoadMacroText("MACRO Main\nADDDIMENSION\nARROW1TYPE 6\nDECIMALDIGITS 2\nGO 0, 0, 1, 0, 0.5, 0.5\nEND\n"
+                  "ENDMACRO\n",
+                  ::testing::TempDir() + "dimension.mac");
+    ASSERT_EQ(RunMacroByName("Main"), 1);
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    ASSERT_EQ(CountDimensions(*m_table), 1);
+    const CDimension& d = DesignDimensions(*m_table)[0].dim;
+    EXPECT_DOUBLE_EQ(DimensionLength(d), kInch);
+    EXPECT_EQ(d.First.Arrow, 6u);
+    EXPECT_EQ(DimensionProperties().digits, 2);
+    EXPECT_EQ(GetDesignEnv().Text.FontName, font);
 }
 
 }  // namespace

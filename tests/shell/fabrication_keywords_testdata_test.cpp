@@ -1,4 +1,4 @@
-// The fill, pour, fiducial, V-cut, break-tab, redline and film-box keywords on a real Gerber job
+// The fill, pour, fiducial, tooling-hole, V-cut, break-tab, redline and film-box keywords on a real Gerber job
 // with its drill file (skipped when the shared test data is absent): each keyword's macro changes
 // the design as its menu command does with the same settings and clicks, down to the Gerber bytes
 // of the layers it changed (or the design file's text where the change is no Gerber data); Add
@@ -60,6 +60,7 @@ struct FabricationDialogs final : IWindowDialogs {
     bool ShowExportNC(CExportNCDlg&) override { return false; }
     bool ShowAddPolygon(CAddPolygonDlg&, tagAP_POUR&) override { return true; }
     bool ShowVCutProperties(CVCutPropertiesDialog&) override { return true; }
+    bool ShowToolingHole(CToolingHoleDlg&) override { return true; }
 };
 
 fs::path TestdataRoot()
@@ -257,6 +258,15 @@ TEST_F(FabricationKeywordsTest, EachKeywordChangesTheJobAsItsMenuCommandDoes)
              Menu(kCmdAddFiducial, {At(2.5, -2.5), At(8.6, -2.5)});
          },
          {0, 2}},
+        // The dialog's 2.6 mm tool and the kept clearances, given by the macro's lines.
+        {"ADDPANELTOOLINGHOLE",
+         "ACTIVELAYER 2\nADDPANELTOOLINGHOLE\nTOOLSIZE 0.1023622\nMASKCLEARANCE 0.0196850\n"
+         "PLANECLEARANCE 0.0393701\nGO 3, -3, 7, -3\nEND\n",
+         [&] {
+             GetDesignEnv().ActiveLayer = 1;
+             Menu(kCmdAddToolingHole, {At(3, -3), At(7, -3)});
+         },
+         {}},
         {"VCUT",
          "ACTIVELAYER 5\nVCUT\nANGLE 45\nWEB 0.012\nGO 2.5, -4, 8.5, -4\nEND\n",
          [&] {

@@ -3,6 +3,7 @@
 // the program through the shell.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "appsvc/Env.h"
@@ -11,6 +12,9 @@
 #include "shell/MacroShellPort.h"
 #include "shell/Ports.h"
 #include "core/Session.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "model/PolyItem.h"
 #include "macro/Macro.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
@@ -132,6 +136,29 @@ TEST_F(MacroPortsTest, HeadlessDesktopListsNoPrintersAndChecksImages)
     EXPECT_TRUE(HeadlessUiPort().Messages().empty());
     EXPECT_TRUE(IsImageFile(png));
     EXPECT_FALSE(IsImageFile(text));
+}
+
+// RUNUID 1006 reaches the clip-to-layer command through the shell: the border's check stops the
+// macro with its text; with a border what lies outside it is cut off the clip layer's draw.
+TEST_F(MacroPortsTest, RunUidClipsToTheBorderLayerThroughTheShell)
+{
+    GetLayerTable()->Reset(0);
+    GetLayerTable()->InitAllLayers(false);
+    CLayer* clip = GetLayerTable()->GetLayer(1);
+    ASSERT_TRUE(clip->AddDraw(TPt<int>(-2'540'000, 0), TPt<int>(2'540'000, 0), 10, 0, 0, 0, false));
+    const std::string macro =
+        "MACRO Main\nSETGLOBAL $st = -1\nRUNUID 1006, 1, 0, 1, 2, 0\nSET $st = $$STATUS\nENDMACRO\n";
+    RunMain(m_folder, macro);
+    EXPECT_EQ(LastMacroError(), kMacroSyntax);
+    EXPECT_NE(LastMacroErrorMessage().find("Border layer 1 is empty"), std::string::npos) << LastMacroErrorMessage();
+
+    CDbPoly border(-1'270'000, -1'270'000, 1'270'000, 1'270'000);
+    ASSERT_TRUE(GetLayerTable()->GetLayer(0)->AddItem(&border, 0, false, false));
+    RunMain(m_folder, macro);
+    EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Real("st"), 1);
+    const TRct<int> after = clip->GetExtents(true);
+    EXPECT_LE(std::abs(after.x2 - after.x1), 2'540'000 + 10);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Flatten Panel and a promoted image layer through the program's wiring and its undo: the
 // flattened copies and the removed instances come back on undo, the promoted layer's mapping too;
-// the macro's FLATTENPANEL is the same command.
+// the macro's FLATTENPANEL is the same command, and its PROMOTEIMAGELAYERS and COPYINSTANCELAYER
+// are taken back with the run.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -17,6 +18,7 @@
 #include "model/Block.h"
 #include "model/ItemStore.h"
 #include "model/PanelBlock.h"
+#include "panel/PanelData.h"
 #include "panel/PanelFlatten.h"
 #include "shell/Dispatcher.h"
 #include "support/FakeImageDesigns.h"
@@ -142,4 +144,43 @@ TEST_F(PanelFlattenCommandTest, TheMacrosFlattenPanelIsTheCommand)
     ASSERT_GE(status, 0);
     const CMacroVariable& v = MacroVariableAt(status);
     EXPECT_EQ(v.type == kVarInteger ? static_cast<double>(v.integer) : v.real, 7.0) << "the status stays";
+}
+
+TEST_F(PanelFlattenCommandTest, TheMacrosPromoteAndCopyGoBackWithTheRun)
+{
+    SetPanelData(*m_table, std::make_unique<CPanelData>(m_table.get()));
+    SetMacroLibrary(macros.previous);
+    struct Case {
+        const char* block;
+        int flashes, mapped;
+        int copies;  // on layer 2
+    } cases[] = {
+        {"PROMOTEIMAGELAYERS\nIMAGE \"board.pxd\"\nGO\nEND\n", 2, -1, 0},
+        {"COPYINSTANCELAYER\nIMAGENAME \"board.pxd\"\nPANELLAYER 1\nDESTLAYER 2\nGO\nEND\n", 0, 0, 2},
+    };
+    auto copies = [this] {
+        int n = 0;
+        CLayer* l = m_table->GetLayer(1);
+        for (int64_t i = 0; i < l->GetSlotCount(); ++i)
+            if (CItemSlot* s = l->GetSlot(i); s && s->HasLiveItem() && s->item->GetType() == ITEM_FLASH)
+                ++n;
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        ASSERT_TRUE(ResetUndo());
+        LoadMacroText(std::string("MACRO Main\n") + c.block + "ENDMACRO\n", "panel.mac");
+        ASSERT_EQ(1, RunMacroByName("Main"));
+        EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+        EXPECT_EQ(MacroStatus(), 1);
+        EXPECT_EQ(Flashes(), c.flashes);
+        EXPECT_EQ(Mapped(), c.mapped);
+        EXPECT_EQ(copies(), c.copies);
+        ASSERT_EQ(GetUndoCount(), 1);
+        UndoLast(false);
+        EXPECT_EQ(Flashes(), 0);
+        EXPECT_EQ(Mapped(), 0);
+        EXPECT_EQ(copies(), 0);
+    }
+    SetMacroLibrary(&macros);
 }

@@ -25,7 +25,7 @@ namespace {
 
 // Recorded by their commands, still without a body of their own.
 const std::set<std::string> kNotBuiltYet = {
-    "ADDDIMENSION", "VIRTUAL",
+    "VIRTUAL",
 };
 
 // Recorded under a text the keyword table does not have: the recorder writes nothing for them.

@@ -28,6 +28,7 @@
 #include "stencil/dialogs/PinSelection.h"
 #include "stencil/dialogs/PreviewDialogs.h"
 #include "stencil/dialogs/StepPage.h"
+#include "model/PolyItem.h"
 #include "stencil/steps/StepMarks.h"
 #include "view/ItemQuery.h"
 
@@ -1057,6 +1058,18 @@ TEST_F(FootPrintWindowTest, TheStepPageFollowsTheWindowAndItsThicknessTableWaits
         // Select All only while steps are made per selected pin.
         EXPECT_FALSE(w.SelectAllState().shown);
         w.StepPage()->CheckOption(kStepOptPads, true);
+        // Drawing the area in the preview leaves the record's polygons whole.
+        w.Preview().Rebuild(true);
+        ASSERT_TRUE(w.StepPage()->Apply());
+        for (int i = 0; i < 3; ++i)
+            w.Preview().Rebuild(true);
+        const CStepData* made = w.StepPage()->GetStepRecord(false);
+        ASSERT_NE(made, nullptr);
+        ASSERT_FALSE(made->polygons.empty());
+        for (const auto& poly : made->polygons) {
+            ASSERT_NE(poly->GetOutline(), nullptr);
+            EXPECT_GE(poly->GetOutline()->GetCount(), 4);
+        }
         w.StepPage()->CheckPinSteps(true);
         EXPECT_TRUE(w.SelectAllState().shown);
         ASSERT_TRUE(w.StepPage()->RunStepTable());

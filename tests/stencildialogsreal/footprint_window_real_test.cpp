@@ -33,6 +33,11 @@
 #include "stencil/dialogs/PasteShapePanel.h"
 #include "stencil/dialogs/PastePage.h"
 #include "stencil/dialogs/StepPage.h"
+#include "stencil/dialogs/ImportStep.h"
+#include "assembly/parts/PartRecord.h"
+#include "model/PartBlock.h"
+#include "model/PolyItem.h"
+#include "geom/Polygon.h"
 #include "assembly/footprints/StepArea.h"
 #include "view/RecordingDrawPort.h"
 
@@ -391,6 +396,154 @@ TEST_F(FootPrintWindowRealTest, TheStepPageGeneratesAPasteStepAreaForEveryFootPr
             ASSERT_NE(r, nullptr) << name;
             EXPECT_FALSE(r->polygons.empty()) << name;
         }
+    }
+}
+
+// The dialog answered with the first listed part of the chosen layer.
+class CFirstPartImport final : public IImportStepWindow {
+public:
+    bool Run(CImportStepDlg& dialog) override
+    {
+        dialog.PickLayer(layer + 1);
+        return dialog.Ok();
+    }
+    int layer = -1;
+};
+
+TEST_F(FootPrintWindowRealTest, TheStepPagesOwnListReadsRightItsFiltersSplitItAndAPartsAreaImports)
+{
+    for (const RealDesign& d : kDesigns) {
+        SCOPED_TRACE(d.path);
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        if (!Import(d))
+            continue;
+        CPasteFootPrintList::ResetSort();
+        HeadlessUiPort().Clear();
+        auto window = std::make_unique<CFootPrintLibraryWindow>(*m_table, kStepPage);
+        window->Open();
+        window->OnIdle();
+        CFootPrintLibrary& working = window->Working();
+        auto set = std::make_unique<CStencilShapeSet>(std::string("Real"));
+        auto shape = std::make_unique<CStencilShape>();
+        shape->name = StringId("All");
+        shape->SetKindDefaults(kShapeRectangle, true, true, true);
+        set->shapes.push_back(std::move(shape));
+        working.shapeSets.push_back(std::move(set));
+        const STRID setId = StringId("Real");
+        for (const auto& fp : working.footprints)
+            for (int pin = 0; pin < fp->GetPinCount(); ++pin)
+                SetFootPrintPinShape(*fp, pin, setId, StringId("All"));
+        CStepPage& page = *window->StepPage();
+        page.FillList();
+        ASSERT_EQ(page.PageRecord().shapeSet, setId);
+        CPasteFootPrintList& list = page.List();
+
+        // Every footprint listed once, its devices under it when it has two or more, the pin
+        // count alone in the Pins cell.
+        size_t footprints = 0, deviceRows = 0, devices = 0;
+        for (const auto& fp : working.footprints) {
+            if (fp->deleted)
+                continue;
+            ++footprints;
+            const int row = list.FindFootPrintRow(fp.get());
+            ASSERT_GE(row, 0) << fp->name;
+            EXPECT_EQ(list.Cell(static_cast<size_t>(row), kPasteColPins), std::to_string(fp->GetPinCount())) << fp->name;
+            EXPECT_EQ(list.Cell(static_cast<size_t>(row), kPasteColFootPrint), fp->name);
+            const size_t live = static_cast<size_t>(fp->CountDevices());
+            devices += live;
+            if (live >= 2)
+                deviceRows += live;
+        }
+        ASSERT_GT(footprints, 0u);
+        EXPECT_EQ(list.Rows().size(), footprints + deviceRows);
+        EXPECT_EQ(list.Header(kPasteColFootPrint),
+                  "Footprint (" + std::to_string(footprints + deviceRows) + "/" + std::to_string(footprints) + ")");
+        EXPECT_EQ(list.Header(kPasteColDevice),
+                  "Device (" + std::to_string(footprints + deviceRows) + "/" + std::to_string(devices) + ")");
+
+        // Step areas for every other footprint with pads: the two filters split the list.
+        std::vector<std::string> stepped, plain;
+        bool odd = false;
+        for (const auto& fp : working.footprints) {
+            if (fp->deleted)
+                continue;
+            odd = !odd;
+            if (odd && fp->GetPinCount() > 0 && window->SelectFootPrintById(fp->number)) {
+                window->Preview().Rebuild(true);
+                page.Apply();
+            }
+            (HasStepData(*fp, setId, true) ? stepped : plain).push_back(fp->name);
+        }
+        ASSERT_FALSE(stepped.empty());
+        ASSERT_FALSE(plain.empty());
+        auto listed = [&list] {
+            std::vector<std::string> names;
+            for (const PasteListRow& r : list.Rows())
+                if (!r.IsDeviceRow())
+                    names.push_back(r.footprint->name);
+            std::sort(names.begin(), names.end());
+            return names;
+        };
+        std::sort(stepped.begin(), stepped.end());
+        std::sort(plain.begin(), plain.end());
+        ASSERT_TRUE(list.RunMenuCommand(40000, 0, {0}));
+        EXPECT_EQ(listed(), plain);
+        ASSERT_TRUE(list.RunMenuCommand(40009, 0, {0}));
+        EXPECT_EQ(listed(), stepped);
+        ASSERT_TRUE(list.RunMenuCommand(40009, 0, {0}));
+        EXPECT_EQ(listed().size(), footprints);
+
+        // A placed part whose box holds filled polygons on a source layer: its area imports
+        // into its footprint's record and, placed back, lies where the part's polygons lie.
+        CFirstPartImport importer;
+        SetImportStepWindow(&importer);
+        bool imported = false;
+        for (CPartBlock* part : m_table->GetPartBlocks()) {
+            if (imported || !part)
+                break;
+            CFootPrint* fp = working.FindFootPrintById(static_cast<int>(part->FootPrintId));
+            if (!fp || fp->deleted || fp->GetPinCount() == 0 || !HasStepData(*fp, setId, false))
+                continue;
+            for (int layer = 0; layer < m_table->GetCount() && !imported; ++layer) {
+                std::vector<CDbPoly*> found;
+                if (!IsStepSourceLayer(*m_table, layer) || !CollectPartPolygons(*m_table, *part, layer, found))
+                    continue;
+                CImportStepDlg probe(*m_table, *fp, nullptr);
+                probe.PickLayer(layer + 1);
+                if (probe.Entries().empty() || probe.Entries().front().part != part)
+                    continue;
+                ASSERT_TRUE(window->SelectFootPrintById(fp->number));
+                importer.layer = layer;
+                ASSERT_TRUE(page.ImportStep()) << fp->name;
+                const CStepData* r = FindStepData(fp->stepData, setId);
+                ASSERT_NE(r, nullptr);
+                EXPECT_TRUE(r->flags & CStepData::IMPORTED_POLYGONS);
+                ASSERT_EQ(r->polygons.size(), found.size());
+                TPt<int> pad;
+                const TPt<int> placedPin = PlaceFootprintPoint(*part, fp->pins.front().GetLocation(true));
+                if (!PartPinPadLocation(*part, 0, pad))
+                    pad = placedPin;
+                for (size_t k = 0; k < found.size(); ++k) {
+                    const CPolygon* back = r->polygons[k]->GetOutline();
+                    const CPolygon* source = found[k]->GetOutline();
+                    ASSERT_NE(source, nullptr);
+                    ASSERT_NE(back, nullptr);
+                    ASSERT_EQ(back->GetCount(), source->GetCount());
+                    for (int c = 0; c < back->GetCount(); ++c) {
+                        const TPt<int> placed = PlaceFootprintPoint(*part, back->GetCrn(c).Loc());
+                        EXPECT_NEAR(placed.x + pad.x - placedPin.x, source->GetCrn(c).Loc().x, 3) << fp->name;
+                        EXPECT_NEAR(placed.y + pad.y - placedPin.y, source->GetCrn(c).Loc().y, 3) << fp->name;
+                    }
+                }
+                imported = true;
+            }
+        }
+        SetImportStepWindow(nullptr);
+        std::printf("%s: %zu footprints, %zu with steps, a part's area imported: %s\n", d.path, footprints,
+                    stepped.size(), imported ? "yes" : "no");
+        window->Cancel(false);
+        window->Close();
     }
 }
 

@@ -142,10 +142,16 @@ TEST_F(FootPrintWindowViewTest, TheStencilModeShowsThePastePagesListInsteadOfThe
     ASSERT_NE(view.SetByPitchButton(), nullptr);
     EXPECT_TRUE(view.SetByPitchButton()->isVisibleTo(&view));
     EXPECT_FALSE(view.SetByPitchButton()->isEnabled()) << "no shape set yet";
-    // The Step page lists as the Paste page does, with its own controls under the list.
+    // The Step page has a list of its own, with its own controls under it.
     view.Tabs().setCurrentIndex(1);
     EXPECT_EQ(model.CurrentPage(), kStepPage);
-    EXPECT_TRUE(view.PasteList()->isVisibleTo(&view));
+    EXPECT_FALSE(view.PasteList()->isVisibleTo(&view));
+    ASSERT_NE(view.StepList(), nullptr);
+    EXPECT_TRUE(view.StepList()->isVisibleTo(&view));
+    ASSERT_EQ(view.StepList()->topLevelItemCount(), 1);
+    EXPECT_EQ(view.StepList()->topLevelItem(0)->text(0).toStdString(), "SOIC10");
+    EXPECT_EQ(view.StepList()->topLevelItem(0)->text(2).toStdString(), "10");
+    EXPECT_EQ(model.StepPage()->CurrentFootPrint()->name, "SOIC10");
     EXPECT_FALSE(view.Tree().isVisibleTo(&view));
     ASSERT_NE(view.StepView(), nullptr);
     EXPECT_TRUE(view.StepView()->isVisibleTo(&view));

@@ -18,6 +18,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QTest>
+#include <QTreeWidget>
 
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
@@ -25,6 +28,7 @@
 #include "appsvc/Units.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/PasteShapes.h"
+#include "assembly/footprints/StepArea.h"
 #include "core/Session.h"
 #include "layers/LayerTable.h"
 #include "model/DesignLayers.h"
@@ -154,8 +158,85 @@ TEST_F(StepPageViewTest, TheWindowShowsThePageOnItsStepTab)
     view.Follow();
     EXPECT_TRUE(view.StepView()->isVisibleTo(&view));
     EXPECT_FALSE(view.ShapePanel()->isVisibleTo(&view));
-    EXPECT_TRUE(view.PasteList()->isVisibleTo(&view));
+    EXPECT_FALSE(view.PasteList()->isVisibleTo(&view));
+    ASSERT_NE(view.StepList(), nullptr);
+    EXPECT_TRUE(view.StepList()->isVisibleTo(&view));
     EXPECT_EQ(view.StepView()->ShapeSetBox().count(), 1);
+    EXPECT_EQ(view.StepView()->ImportButton().toolTip().toStdString(),
+              "Import step areas associated with a part instance");
+}
+
+TEST_F(StepPageViewTest, TheStepListSortsApartSelectsSeveralRowsAndRenamesInPlace)
+{
+    CFootPrint* fp = Make();
+    CFootPrint* other = Library().NewFootPrint();
+    other->Rename("AB");
+    FindStepData(fp->stepData, StringId("SET"), true);
+    CPasteFootPrintList::ResetSort();
+    CFootPrintLibraryWindow model(*m_table, kStepPage);
+    model.Open();
+    CFootPrintLibraryWindowView view(model, nullptr);
+    view.Follow();
+    CPasteFootPrintListView& list = *view.StepList();
+    CStepPage& page = *model.StepPage();
+    ASSERT_EQ(list.topLevelItemCount(), 2);
+    EXPECT_EQ(list.topLevelItem(0)->text(0).toStdString(), "AB");
+    // A header click sorts this list only.
+    emit list.header()->sectionClicked(0);
+    EXPECT_EQ(list.topLevelItem(0)->text(0).toStdString(), "FP");
+    EXPECT_TRUE(CPasteFootPrintList::SortDescending(PasteListKind::Step));
+    EXPECT_FALSE(CPasteFootPrintList::SortDescending());
+    // The step filters head the pop-up menu.
+    std::unique_ptr<QMenu> menu(list.BuildListMenu(0, nullptr));
+    ASSERT_FALSE(menu->actions().isEmpty());
+    EXPECT_EQ(menu->actions()[0]->text().toStdString(), "Only list footprints without steps");
+    list.RunCommand(40009, 0, false);
+    ASSERT_EQ(list.topLevelItemCount(), 1);
+    EXPECT_EQ(page.CurrentFootPrint(), model.Working().FindFootPrintByName("FP"));
+    list.RunCommand(40009, 0, false);
+    ASSERT_EQ(list.topLevelItemCount(), 2);
+    // Ctrl-click a second row: busy, the last row current.
+    // Points in the Footprint cells.
+    auto cell = [&list](int row) {
+        const QRect r = list.visualItemRect(list.topLevelItem(row));
+        return QPoint(list.header()->sectionViewportPosition(0) + 5, r.center().y());
+    };
+    const QPoint second = cell(1);
+    const QPoint first = cell(0);
+    ASSERT_EQ(list.Selection().SelectedRows(), std::vector<size_t>{0});
+    QTest::mousePress(list.viewport(), Qt::LeftButton, Qt::ControlModifier, second);
+    EXPECT_EQ(list.Selection().SelectedRows().size(), 2u);
+    EXPECT_TRUE(page.IsBusy());
+    EXPECT_TRUE(model.IsPageBusy(0));
+    // A plain click selects one row; a click on its Footprint cell renames in place, and OK
+    // while the rename runs only ends it.
+    QTest::mousePress(list.viewport(), Qt::LeftButton, Qt::NoModifier, first);
+    EXPECT_FALSE(page.IsBusy());
+    QTest::mousePress(list.viewport(), Qt::LeftButton, Qt::NoModifier, first);
+    ASSERT_TRUE(list.Renaming());
+    EXPECT_TRUE(page.Renaming());
+    EXPECT_FALSE(model.Ok());
+    list.RenameEdit()->setText(QStringLiteral("FP2"));
+    QTest::keyClick(list.RenameEdit(), Qt::Key_Return);
+    EXPECT_FALSE(list.Renaming());
+    EXPECT_FALSE(page.Renaming());
+    EXPECT_NE(model.Working().FindFootPrintByName("FP2"), nullptr);
+    EXPECT_EQ(Library().FindFootPrintByName("FP2"), nullptr) << "only the window's copy until OK";
+    // Escape keeps the old name.
+    const QPoint top = cell(0);
+    QTest::mousePress(list.viewport(), Qt::LeftButton, Qt::NoModifier, top);
+    if (!list.Renaming())
+        QTest::mousePress(list.viewport(), Qt::LeftButton, Qt::NoModifier, top);
+    EXPECT_TRUE(list.Renaming());
+    if (list.Renaming()) {
+        const std::string before = list.RenameEdit()->text().toStdString();
+        list.RenameEdit()->setText(QStringLiteral("ZZ"));
+        QTest::keyClick(list.RenameEdit(), Qt::Key_Escape);
+        EXPECT_FALSE(list.Renaming());
+        EXPECT_EQ(model.Working().FindFootPrintByName("ZZ"), nullptr);
+        EXPECT_NE(model.Working().FindFootPrintByName(before), nullptr);
+    }
+    CPasteFootPrintList::ResetSort();
 }
 
 }  // namespace

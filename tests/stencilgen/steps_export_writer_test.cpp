@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "StepsFixture.h"
+#include "appsvc/Options.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
 #include "io/gerber/BlockReader.h"
@@ -17,6 +18,7 @@
 #include "layers/StepExport.h"
 #include "stencil/steps/StepExportRows.h"
 #include "stencil/steps/SteppedStencilWriter.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -212,6 +214,44 @@ TEST_F(SteppedExportTest, TheCommandKeepsTheDialogsChoicesOnlyOnOk)
     }
     SetSteppedStencilExportDialog(nullptr);
     EXPECT_EQ(SteppedStencilExportCommand(*m_table, ""), 0);  // no dialog: Cancel
+}
+
+// The dialog opens on the folder last exported to, or on the current folder when none is
+// remembered or "Track Design" is on; OK remembers the folder it ends with, Cancel does not.
+TEST_F(SteppedExportTest, TheDialogOpensOnTheRememberedFolder)
+{
+    const std::string here = CurrentFolder();
+    const std::string elsewhere = m_folder.Path();
+    struct Case {
+        const char* name;
+        std::string remembered;
+        int trackDesign;
+        bool ok;
+        std::string opensOn, rememberedAfter;
+    };
+    const Case cases[] = {
+        {"nothing remembered", "", 0, false, here, here},
+        {"remembered", elsewhere, 0, false, elsewhere, elsewhere},
+        {"remembered, Track Design on", elsewhere, 1, false, here, here},
+        {"OK on another folder", here, 0, true, here, elsewhere},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetSteppedStencilExportFolder(c.remembered);
+        Options().paths.SetInt("Track Design", c.trackDesign);
+        std::string seen;
+        SetSteppedStencilExportDialog([&](CStepExportSettings&, std::vector<CST_Data>&, std::string& folder) {
+            seen = folder;
+            folder = elsewhere;
+            return c.ok;
+        });
+        SteppedStencilExportCommand(*m_table, "");
+        EXPECT_EQ(seen, c.opensOn);
+        EXPECT_EQ(SteppedStencilExportFolder(), c.rememberedAfter);
+    }
+    Options().paths.SetInt("Track Design", 0);
+    SetSteppedStencilExportFolder("");
+    SetSteppedStencilExportDialog(nullptr);
 }
 
 TEST_F(SteppedExportTest, TheMacroRunNamesEveryFileAndKeepsTheDesignsNaming)

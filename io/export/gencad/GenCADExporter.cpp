@@ -320,6 +320,43 @@ struct CGenCADExporter::Writer {
         const CAperture* ap = static_cast<const CDbFlash*>(item)->GetItemAperture();
         return !(ap && (ap->GetShapeType() == ApShapeRound || (IsPlainRectangle(*ap) && ap->GetRotation() == 0)));
     }
+    // The routes of the planes of one net (or of no net): a route has no polarity, and a reader
+    // makes a plane lying within a larger one of its route that one's hole. So each dark plane has
+    // a route of its own, and a clear one goes into the route of the smallest dark plane of its
+    // layer drawn before it whose box holds it, where it reads back as that plane's hole; a clear
+    // plane over no dark one has a route of its own too.
+    static std::vector<std::vector<CDbItem*>> PlaneRoutes(const std::vector<CDbItem*>& planes)
+    {
+        std::vector<std::vector<CDbItem*>> routes;
+        std::vector<std::pair<TRct<int>, std::size_t>> dark;  // box, route
+        std::vector<const CLayer*> darkLayer;
+        for (CDbItem* item : planes) {
+            const TRct<int> box = item->GetExtents();
+            if (!item->IsClear()) {
+                dark.push_back({box, routes.size()});
+                darkLayer.push_back(item->GetLayer());
+                routes.push_back({item});
+                continue;
+            }
+            std::size_t best = routes.size();
+            double bestArea = 0;
+            for (std::size_t d = 0; d < dark.size(); ++d) {
+                const TRct<int>& r = dark[d].first;
+                if (darkLayer[d] != item->GetLayer() || box.x1 < r.x1 || box.y1 < r.y1 || box.x2 > r.x2 || box.y2 > r.y2)
+                    continue;
+                const double area = (static_cast<double>(r.x2) - r.x1) * (static_cast<double>(r.y2) - r.y1);
+                if (best == routes.size() || area < bestArea) {
+                    best = dark[d].second;
+                    bestArea = area;
+                }
+            }
+            if (best == routes.size())
+                routes.push_back({item});
+            else
+                routes[best].push_back(item);
+        }
+        return routes;
+    }
     static bool IsFilledPolygon(const CDbItem* item)
     {
         if (item->GetType() != ITEM_POLY)
@@ -775,10 +812,11 @@ struct CGenCADExporter::Writer {
             // A reader makes a plane that lies within a larger one of its route a hole of it: a pad
             // written as a plane, and a filled polygon with its voids, has a route of its own, so
             // copper lying on its net's copper stays copper.
-            for (CDbItem* item : padPlanes) {
+            for (const std::vector<CDbItem*>& route : PlaneRoutes(padPlanes)) {
                 Line2("ROUTE", net.name);
                 ResetTracks();
-                WriteGerberItem(item);
+                for (CDbItem* item : route)
+                    WriteGerberItem(item);
             }
             Progress();
         }
@@ -786,6 +824,8 @@ struct CGenCADExporter::Writer {
         Line("ROUTE N_NONE");
         ResetTracks();
         const int drill = DrillLayer();
+        // Pads written as planes and filled polygons go in routes of their own, as in a net's route.
+        std::vector<CDbItem*> planes;
         for (int n = 0; n < x.m_design.GetCount(); ++n) {
             CLayer* l = x.m_design.GetLayer(n);
             if (!l || l->IsEmpty(true) || l->Type < 0 || l->Type > 19 || l->Type == LT_COMPOSITE ||
@@ -796,10 +836,18 @@ struct CGenCADExporter::Writer {
                     return;
                 if (item->IsNC())
                     WriteNcItem(item, false);
+                else if (IsPlaneFlash(item) || IsFilledPolygon(item))
+                    planes.push_back(item);
                 else
                     WriteGerberItem(item);
             });
             Progress();
+        }
+        for (const std::vector<CDbItem*>& route : PlaneRoutes(planes)) {
+            Line("ROUTE N_NONE");
+            ResetTracks();
+            for (CDbItem* item : route)
+                WriteGerberItem(item);
         }
         Line("$ENDROUTES");
     }

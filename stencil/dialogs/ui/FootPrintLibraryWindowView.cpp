@@ -179,6 +179,20 @@ void CFootPrintPreviewWidget::contextMenuEvent(QContextMenuEvent* event)
     CFootPrint* fp = m_window.GetCurrentFootPrint(0);
     if (!fp)
         return;
+    if (m_window.CurrentPage() == kStepPage && m_window.StepPage()) {
+        const auto entries = m_window.StepPage()->ContextMenu();
+        if (entries.empty())
+            return;
+        QMenu menu(this);
+        for (const auto& [id, text] : entries)
+            menu.addAction(QString::fromStdString(text))->setData(id);
+        if (QAction* chosen = menu.exec(event->globalPos()); chosen && chosen->data().isValid())
+            m_window.OnContextCommand(chosen->data().toInt(), nullptr);
+        update();
+        if (parentWidget())
+            parentWidget()->update();
+        return;
+    }
     if (m_window.CurrentPage() == kPastePage) {
         const CPin* clicked = fp->FindPinAtPoint(DesignAt(event->pos()));
         QMenu menu(this);
@@ -275,6 +289,10 @@ CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow
         };
         left->addWidget(m_shapePanel);
         if (CStepPage* step = model.StepPage()) {
+            m_stepList = new CPasteFootPrintListView(step->List(), this);
+            m_stepList->setMinimumWidth(320);
+            left->addWidget(m_stepList, 1);
+            m_stepList->renaming = [step](bool on) { step->SetRenaming(on); };
             m_stepView = new CStepPageView(*step, this);
             m_stepView->changed = [this] {
                 m_model.Preview().Rebuild(true);
@@ -410,16 +428,19 @@ CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow
             if (m_filling)
                 return;
             if (CPastePage* page = m_model.PastePage()) {
-                if (m_model.CurrentPage() == kStepPage) {
-                    // The Step page lists as the Paste page does and shows the row chosen there.
-                    if (CDevice* d = page->List().CurrentDevice())
-                        m_model.SelectDeviceById(d->number);
-                    else if (CFootPrint* fp = page->List().CurrentFootPrint())
-                        m_model.SelectFootPrintById(fp->number);
-                } else {
-                    page->ShowCurrent();
-                }
+                page->ShowCurrent();
             }
+            m_model.Preview().Rebuild(true);
+            m_preview->update();
+            Follow();
+        };
+
+    if (m_stepList)
+        m_stepList->changed = [this] {
+            if (m_filling)
+                return;
+            if (CStepPage* page = m_model.StepPage(); page && m_model.CurrentPage() == kStepPage)
+                page->SelectionChanged(m_stepList->Selection().SelectedRows());
             m_model.Preview().Rebuild(true);
             m_preview->update();
             Follow();
@@ -598,7 +619,17 @@ void CFootPrintLibraryWindowView::Follow()
     if (m_pasteList) {
         const bool paste = m_model.CurrentPage() == kPastePage;
         const bool step = m_model.CurrentPage() == kStepPage;
-        m_pasteList->setVisible(paste || step);
+        m_pasteList->setVisible(paste);
+        if (m_stepList && step && m_stepList->isHidden()) {
+            // The page may have filled its list while another page showed.
+            m_stepList->setVisible(true);
+            const bool filling = m_filling;
+            m_filling = true;
+            m_stepList->Refill();
+            m_filling = filling;
+        }
+        if (m_stepList)
+            m_stepList->setVisible(step);
         m_shapePanel->setVisible(paste);
         if (paste)
             m_shapePanel->Refresh();

@@ -64,6 +64,8 @@ public:
     // The Paste page's shape chooser and parameter panel; null in footprint mode.
     CPasteShapePanelView* ShapePanel() { return m_shapePanel; }
     CStepPageView* StepView() { return m_stepView; }
+    // The Step page's own list.
+    CPasteFootPrintListView* StepList() { return m_stepList; }
     // The Paste page's "Set By Pitch..." button; null in footprint mode.
     QPushButton* SetByPitchButton() { return m_setByPitch; }
     // The Paste page's "Report..." button; null in footprint mode.
@@ -104,6 +106,7 @@ private:
     CPasteFootPrintListView* m_pasteList = nullptr;
     CPasteShapePanelView* m_shapePanel = nullptr;
     CStepPageView* m_stepView = nullptr;
+    CPasteFootPrintListView* m_stepList = nullptr;
     QPushButton* m_setByPitch = nullptr;
     QPushButton* m_report = nullptr;
     QPlainTextEdit* m_info = nullptr;

@@ -178,6 +178,10 @@ void CPasteFootPrintListView::StartRename(size_t row, bool device, const QModelI
     CDevice* target = r.device ? r.device : (device ? r.footprint->devices.front().get() : nullptr);
     auto* edit = new QLineEdit(viewport());
     m_rename = edit;
+    m_renameCancelled = false;
+    edit->installEventFilter(this);
+    if (renaming)
+        renaming(true);
     edit->setGeometry(visualRect(index));
     edit->setText(ListText(device ? target->name : r.footprint->name));
     edit->selectAll();
@@ -187,10 +191,12 @@ void CPasteFootPrintListView::StartRename(size_t row, bool device, const QModelI
         if (m_rename != edit)
             return;
         m_rename = nullptr;
+        if (renaming)
+            renaming(false);
         std::string conflict;
         const std::string text = edit->text().toStdString();
         edit->deleteLater();
-        if (text.empty())
+        if (text.empty() || m_renameCancelled)
             ;  // an emptied name keeps the old one
         else if (device)
             m_list.RenameDevice(*target, text, conflict);
@@ -206,6 +212,22 @@ void CPasteFootPrintListView::StartRename(size_t row, bool device, const QModelI
         }
         Refill();
     });
+}
+
+bool CPasteFootPrintListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_rename && watched == m_rename && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+            m_renameCancelled = key == Qt::Key_Escape;
+            // The focus moves to the list, which ends the rename.
+            setFocus();
+            if (m_rename)
+                emit m_rename->editingFinished();
+            return true;
+        }
+    }
+    return QTreeWidget::eventFilter(watched, event);
 }
 
 void CPasteFootPrintListView::keyPressEvent(QKeyEvent* event)

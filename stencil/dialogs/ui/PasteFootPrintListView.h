@@ -29,12 +29,19 @@ public:
     void RunCommand(int id, int row, bool shiftHeld);
     // After the list or its current row changed (the window's preview follows).
     std::function<void()> changed;
+    // A rename starts (true) or ends (false).
+    std::function<void(bool)> renaming;
+    bool Renaming() const { return m_rename != nullptr; }
+    QLineEdit* RenameEdit() const { return m_rename; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent*) override {}
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // In the rename edit Enter ends the rename with its text and Escape keeps the old name;
+    // neither reaches the window's OK or Cancel.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ApplySelection();
@@ -47,4 +54,5 @@ private:
     std::vector<int> m_kinds;  // kind of each column
     bool m_filling = false;
     QLineEdit* m_rename = nullptr;
+    bool m_renameCancelled = false;
 };

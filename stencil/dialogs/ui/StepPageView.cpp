@@ -71,6 +71,9 @@ CStepPageView::CStepPageView(CStepPage& page, QWidget* parent) : QWidget(parent)
     root->addWidget(group);
 
     auto* buttons = new QHBoxLayout;
+    m_import = new QPushButton(QStringLiteral("Import Step"), this);
+    m_import->setToolTip(QStringLiteral("Import step areas associated with a part instance"));
+    buttons->addWidget(m_import);
     m_apply = new QPushButton(QStringLiteral("Apply"), this);
     m_apply->setToolTip(QStringLiteral("Create step area using the current settings"));
     m_delete = new QPushButton(QStringLiteral("Delete"), this);
@@ -114,6 +117,10 @@ CStepPageView::CStepPageView(CStepPage& page, QWidget* parent) : QWidget(parent)
         Changed();
     });
     connect(m_default, &QPushButton::clicked, this, [this] { m_page.SetAsDefault(); });
+    connect(m_import, &QPushButton::clicked, this, [this] {
+        if (m_page.ImportStep())
+            Changed();
+    });
     connect(m_table, &QPushButton::clicked, this, [this] {
         if (m_page.RunStepTable())
             Changed();
@@ -144,6 +151,7 @@ void CStepPageView::Refresh()
     m_thickness->setEnabled(on);
     m_table->setEnabled(on);
     m_default->setEnabled(on);
+    m_import->setEnabled(on && m_page.CurrentFootPrint() != nullptr);
     for (int o = 0; o < kStepOptionCount; ++o) {
         const StepOptionControl& c = m_page.Option(o);
         m_options[static_cast<size_t>(o)]->setChecked(c.checked);

@@ -1,6 +1,6 @@
 // The footprint window's Step page controls over their model (stencil/dialogs/StepPage.h): the
 // shape-set and thickness boxes, the four clearance options with their values, "Conform to
-// Outline", "Selected Pin Steps" and the page's buttons. Every action goes to the model and the
+// Outline", "Selected Pin Steps" and the page's buttons, "Import Step" among them. Every action goes to the model and the
 // widgets show the model again.
 #pragma once
 
@@ -34,6 +34,7 @@ public:
     QPushButton& DeleteButton() { return *m_delete; }
     QPushButton& DefaultButton() { return *m_default; }
     QPushButton& TableButton() { return *m_table; }
+    QPushButton& ImportButton() { return *m_import; }
 
 private:
     void Changed();
@@ -50,4 +51,5 @@ private:
     QPushButton* m_apply = nullptr;
     QPushButton* m_delete = nullptr;
     QPushButton* m_default = nullptr;
+    QPushButton* m_import = nullptr;
 };
