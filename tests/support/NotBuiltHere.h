@@ -16,7 +16,7 @@ struct NotBuiltHere {
 };
 
 // The rows of the table under "### Not built here": `| item | reason |`, the item a menu path
-// ending in its identifier in parentheses, or a keyword line in back quotes.
+// ending in its identifier in parentheses, or keyword lines each in back quotes.
 inline NotBuiltHere ReadNotBuiltHere(const std::string& readme = PRADELIX_TEST_DATA "/../../README.md")
 {
     NotBuiltHere list;
@@ -38,9 +38,16 @@ inline NotBuiltHere ReadNotBuiltHere(const std::string& readme = PRADELIX_TEST_D
         std::string reason = line.substr(bar + 3);
         if (const std::size_t end = reason.rfind(" |"); end != std::string::npos)
             reason.erase(end);
-        if (item.size() > 2 && item.front() == '`' && item.back() == '`') {
-            list.keywords[item.substr(1, item.size() - 2)] = reason;
-        } else if (item.back() == ')') {
+        if (item.size() > 2 && item.front() == '`') {
+            // One or more keyword lines, each in back quotes.
+            for (std::size_t a = item.find('`'); a != std::string::npos; a = item.find('`', a + 1)) {
+                const std::size_t b = item.find('`', a + 1);
+                if (b == std::string::npos)
+                    break;
+                list.keywords[item.substr(a + 1, b - a - 1)] = reason;
+                a = b;
+            }
+        } else if (!item.empty() && item.back() == ')') {
             const std::size_t open = item.rfind('(');
             if (open != std::string::npos)
                 list.menuItems[std::stoi(item.substr(open + 1))] = reason;
