@@ -36,7 +36,6 @@ namespace {
 
 // Items whose command is being built under an open issue, with that issue.
 const std::map<int, int> kMenuInFlight = {
-    {25500, 170},  // Macro > Record
 };
 
 // Items that hand over to the desktop or the network, end the program or show a box only a person
