@@ -25,6 +25,7 @@
 #include "platform/Paths.h"
 #include "platform/RegularFile.h"
 #include "platform/UiPort.h"
+#include "support/SanitizerBuild.h"
 #include "shell/Dispatcher.h"
 #include "shell/WindowDialogs.h"
 
@@ -91,6 +92,9 @@ TEST_F(RecordedJobTest, TheBuddyJobRecordedHereIsReplayedByTheBatchProgram)
     const std::string program = JoinPath(ExecutableFolder(), "pradelix");
     if (!FileExists(program))
         GTEST_SKIP() << "no program at " << program;
+    // A whole job twice over takes minutes under the sanitizers; the normal suite replays it.
+    if (kSanitized)
+        GTEST_SKIP() << "replayed by the normal suite";
 
     // The job is opened the same way in both sessions.
     const std::string open = "IMPORTODB\nFILE \"" + job.string() + "\"\nGO 1, $names\nDATALEVEL 2\nGO\nEND\n";
