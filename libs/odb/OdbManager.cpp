@@ -28,13 +28,17 @@ namespace quenby {
 
 namespace {
 
-// The unpack folders of this run, each with the lock it holds on "<folder>.lock" while it lives:
-// a folder whose lock is free was left by a run that was killed.
-using TempFolderLocks = std::map<std::string, std::shared_ptr<void>>;
+// An unpack folder of this run: the lock it holds on "<folder>.lock" while it lives (a folder
+// whose lock is free was left by a run that was killed), and the archive unpacked into it.
+struct TempFolderEntry {
+    std::shared_ptr<void> lock;
+    std::string archive;
+};
+using TempFolderEntries = std::map<std::string, TempFolderEntry>;
 
-TempFolderLocks& TempFolders()
+TempFolderEntries& TempFolders()
 {
-    static CSessionValue<TempFolderLocks> v(SessionTier::Domain, "odb.tempFolders");
+    static CSessionValue<TempFolderEntries> v(SessionTier::Domain, "odb.tempFolders");
     return *v;
 }
 
@@ -55,6 +59,13 @@ std::shared_ptr<void> LockTempFolder(const std::string& folder)
         ::close(fd);
         delete lockPath;
     });
+}
+
+// The last part of a path; either slash separates, as stored Windows paths keep backslashes.
+std::string LastPathPart(const std::string& path)
+{
+    const std::size_t at = path.find_last_of("/\\");
+    return at == std::string::npos ? path : path.substr(at + 1);
 }
 
 // "ODB$" and the six characters mkdtemp puts after it.
@@ -170,10 +181,7 @@ pxdb::CAperture* COdbManager::FindAperture(STRID name) const
 
 STRID COdbManager::GetJobName() const
 {
-    // Either slash separates: stored Windows paths keep their backslashes.
-    std::string p = m_jobFolder;
-    std::size_t at = p.find_last_of("/\\");
-    std::string name = at == std::string::npos ? p : p.substr(at + 1);
+    std::string name = ::OdbJobName(m_jobFolder);
     for (char& c : name)
         c = (char)std::toupper((unsigned char)c);
     return StringId(name);
@@ -234,7 +242,7 @@ std::string MakeJobTempFolder()
         return "";
     std::string folder = MakeTempFolder(session, "ODB$");
     if (!folder.empty())
-        TempFolders()[folder] = LockTempFolder(folder);
+        TempFolders()[folder].lock = LockTempFolder(folder);
     return folder;
 }
 
@@ -310,6 +318,7 @@ bool ReadArchiveJob(COdbManager& manager, const std::string& archive, TList<pxdb
         manager.ReportError("Can't create temp folder - contact tech support.", false);
         return false;
     }
+    NoteOdbArchive(folder, archive);
     bool result = false;
     bool extracted = false;
     if (pxarchive::IsZipArchive(archive)) {
@@ -436,6 +445,41 @@ bool DeleteDirectory(const char* path, bool /*permanent*/)
 }
 
 std::string MakeOdbTempFolder() { return MakeJobTempFolder(); }
+
+void NoteOdbArchive(const std::string& folder, const std::string& archive)
+{
+    const auto it = TempFolders().find(folder);
+    if (it != TempFolders().end())
+        it->second.archive = archive;
+}
+
+std::string OdbArchiveOf(const std::string& jobFolder)
+{
+    const auto& folders = TempFolders();
+    auto it = folders.find(jobFolder);
+    if (it == folders.end()) {
+        const std::size_t at = jobFolder.find_last_of('/');
+        if (at == std::string::npos || at == 0)
+            return "";
+        it = folders.find(jobFolder.substr(0, at));
+    }
+    return it == folders.end() ? "" : it->second.archive;
+}
+
+std::string OdbJobName(const std::string& jobFolder)
+{
+    const auto it = TempFolders().find(jobFolder);
+    if (it == TempFolders().end() || it->second.archive.empty())
+        return LastPathPart(jobFolder);
+    // "board.tgz", "board.zip" and "board.tar.gz" all name the job "board".
+    std::string name = LastPathPart(it->second.archive);
+    const bool tar = IsTarFile(name.c_str());
+    if (const std::size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    if (tar && GetFileExtension(name.c_str()) == ".tar")
+        name.erase(name.size() - 4);
+    return name;
+}
 
 void RemoveKilledOdbFolders() { RemoveKilledJobFolders(); }
 

@@ -40,6 +40,15 @@ QUENBY_API bool IsTarFile(const char* path);
 QUENBY_API bool DeleteDirectory(const char* path, bool permanent);
 // A new unpack folder under the session folder, which DeleteDirectory may remove ("" on failure).
 QUENBY_API std::string MakeOdbTempFolder();
+// Notes the archive that was unpacked into an unpack folder of this run, so that the job read
+// from there is named after the archive and not after the folder; forgotten with the folder.
+QUENBY_API void NoteOdbArchive(const std::string& folder, const std::string& archive);
+// The archive noted for the job folder: the unpack folder itself or a folder right inside it
+// ("" for any other folder).
+QUENBY_API std::string OdbArchiveOf(const std::string& jobFolder);
+// The job's name as its folder gives it: the folder's last path part, except for an unpack
+// folder holding the job at its top, which takes the archive's file name without extension.
+QUENBY_API std::string OdbJobName(const std::string& jobFolder);
 // Removes the unpack folders that killed runs left in the session folder (their lock is free);
 // this run's and those of runs still going stay.
 QUENBY_API void RemoveKilledOdbFolders();

@@ -166,4 +166,63 @@ TEST(OdbArchiveTest, ArchivesUnpackIntoJobFolders)
     }
 }
 
+// The job read from an archive is named after the archive (or the job folder inside it), never
+// after the folder of the session it was unpacked into; so two reads name it alike.
+TEST(OdbArchiveTest, AnArchivesJobIsNamedAfterTheArchive)
+{
+    struct Case {
+        const char* path;
+        const char* name;     // the job's name
+        const char* source;   // what the design is named after, beside the archive
+    } cases[] = {
+        // The job at the archive's top: the archive's name without its extension.
+        {"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", "buddy_odb_rev1", "buddy_odb_rev1.zip"},
+        // A job folder inside the archive: that folder's name.
+        {"odb/cam-export-jaseg-fab3000/2340080a_p2.tgz", "2340080a_p2", "2340080a_p2"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = kData + c.path;
+        if (!FileExists(path))
+            GTEST_SKIP() << "no " << path;
+        std::vector<std::string> names, sources;
+        for (int run = 0; run < 2; ++run) {
+            std::string unpacked;
+            const std::string job = ResolveODBJobFolder(path, &unpacked);
+            ASSERT_FALSE(job.empty()) << c.path;
+            EXPECT_EQ(OdbArchiveOf(job), path);
+            EXPECT_EQ(OdbJobName(job), c.name) << c.path;
+            EXPECT_EQ(OdbJobSourcePath(job), JoinPath(FolderOf(path), c.source)) << c.path;
+            names.push_back(OdbJobName(job));
+            sources.push_back(OdbJobSourcePath(job));
+            ASSERT_TRUE(DeleteDirectory(unpacked.c_str(), true));
+            // Gone with its folder: the folder's path names itself again.
+            EXPECT_EQ(OdbArchiveOf(job), "");
+            EXPECT_EQ(OdbJobName(unpacked), NameOf(unpacked));
+        }
+        EXPECT_EQ(names[0], names[1]);
+        EXPECT_EQ(sources[0], sources[1]);
+    }
+}
+
+TEST(OdbArchiveTest, AFolderJobKeepsItsOwnName)
+{
+    pxtest::TempFolder folder("odb-archive-name");
+    const std::string job = folder.Path() + "/board.rev1";
+    std::filesystem::create_directories(job + "/matrix");
+    EXPECT_EQ(OdbArchiveOf(job), "");
+    EXPECT_EQ(OdbJobName(job), "board.rev1");
+    EXPECT_EQ(OdbJobSourcePath(job), job);
+    // A folder that was not made for unpacking is never tied to an archive.
+    NoteOdbArchive(job, "/data/other.zip");
+    EXPECT_EQ(OdbJobName(job), "board.rev1");
+    // Archive names with one or two extensions.
+    for (const char* archive : {"b.zip", "b.tgz", "b.tar", "b.tar.gz", "b.TAR.BZ2"}) {
+        const std::string unpack = MakeOdbTempFolder();
+        ASSERT_FALSE(unpack.empty());
+        NoteOdbArchive(unpack, std::string("/data/") + archive);
+        EXPECT_EQ(OdbJobName(unpack), "b") << archive;
+        EXPECT_TRUE(DeleteDirectory(unpack.c_str(), true));
+    }
+}
+
 }  // namespace

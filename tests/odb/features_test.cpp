@@ -213,6 +213,20 @@ TEST_F(FeaturesTest, TextSubstitutions)
     EXPECT_EQ(t.size(), std::string("BOARD1 pcb top 01/02/2026").size()) << t;
 }
 
+// A job unpacked from an archive at its top is named after the archive, not the unpack folder.
+TEST_F(FeaturesTest, TextSubstitutionsOfAnUnpackedJob)
+{
+    const std::string unpack = MakeOdbTempFolder();
+    ASSERT_FALSE(unpack.empty());
+    NoteOdbArchive(unpack, "/data/buddy_odb_rev1.zip");
+    {
+        FeatureRead r(unpack, "T 0 0 f P 0 1 1 1 '$$JOB'\n");
+        ASSERT_EQ(r.file.GetFeatureCount(), 1);
+        EXPECT_STREQ(StringPtr(r.At<CTextFeature>(0)->text), "BUDDY_ODB_REV1");
+    }
+    EXPECT_TRUE(DeleteDirectory(unpack.c_str(), true));
+}
+
 // Drill layers turn d-codes into the layer's tool numbers.
 TEST_F(FeaturesTest, DrillLayerToolRule)
 {

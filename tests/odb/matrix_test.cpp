@@ -1,7 +1,11 @@
 // The job flow: matrix, steps, step headers and step-repeat, and the domains a read appends.
 #include "OdbTestSupport.h"
+
+#include <cctype>
+
 #include "libs/odb/OdbFeatures.h"
 #include "libs/odb/OdbMatrix.h"
+#include "platform/Paths.h"
 #include "pxdb/PropNumbers.h"
 
 using namespace odbtest;
@@ -339,6 +343,23 @@ TEST_F(MatrixTest, JobName)
     EXPECT_STREQ(StringPtr(COdbManager("C:\\jobs\\board1", true, true).GetJobName()), "BOARD1");
     EXPECT_STREQ(StringPtr(COdbManager("/jobs/board1", true, true).GetJobName()), "BOARD1");
     EXPECT_STREQ(StringPtr(COdbManager("board1", true, true).GetJobName()), "BOARD1");
+}
+
+TEST_F(MatrixTest, JobNameOfAnUnpackedArchive)
+{
+    const std::string unpack = MakeOdbTempFolder();
+    ASSERT_FALSE(unpack.empty());
+    std::string own = NameOf(unpack);
+    for (char& c : own)
+        c = (char)std::toupper((unsigned char)c);
+    // A folder not noted as holding an archive is named after itself.
+    EXPECT_EQ(StringPtr(COdbManager(unpack, true, true).GetJobName()), own);
+    NoteOdbArchive(unpack, "/data/2340080a_p2.tgz");
+    // The job at the top takes the archive's name; a job folder inside keeps its own.
+    EXPECT_STREQ(StringPtr(COdbManager(unpack, true, true).GetJobName()), "2340080A_P2");
+    EXPECT_STREQ(StringPtr(COdbManager(unpack + "/inner", true, true).GetJobName()), "INNER");
+    EXPECT_TRUE(DeleteDirectory(unpack.c_str(), true));
+    EXPECT_EQ(StringPtr(COdbManager(unpack, true, true).GetJobName()), own);
 }
 
 TEST_F(MatrixTest, DCodesOfRegisteredSymbols)

@@ -22,6 +22,7 @@
 #include "layers/LayerTable.h"
 #include "macro/Macro.h"
 #include "macro/MacroRecorder.h"
+#include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/RegularFile.h"
 #include "platform/UiPort.h"
@@ -64,15 +65,12 @@ protected:
     }
 };
 
-// Dates and times are each run's own; so, for now, is the step name, which the zipped job's
-// import takes from the folder it unpacks the job into ("ODB$" and six random characters).
+// Dates and times are each run's own.
 std::string WithoutRunNames(const std::string& text)
 {
     static const std::regex stamp(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[^"]*)");
     static const std::regex dated(R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d \d\d:\d\d:\d\d \d{4})");
-    static const std::regex unpacked(R"(ODB\$[A-Za-z0-9]{6})");
-    const std::string timeless = std::regex_replace(std::regex_replace(text, stamp, "<time>"), dated, "<time>");
-    return std::regex_replace(timeless, unpacked, "<job>");
+    return std::regex_replace(std::regex_replace(text, stamp, "<time>"), dated, "<time>");
 }
 
 std::string Replaced(std::string text, const std::string& what, const std::string& with)
@@ -103,6 +101,7 @@ TEST_F(RecordedJobTest, TheBuddyJobRecordedHereIsReplayedByTheBatchProgram)
     GetDesignEnv().MacroRunning = 0;
     ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
     ASSERT_NE(GetDesignEnv().DesignLoaded, 0);
+    ASSERT_EQ(GetDesignEnv().DesignName.find("ODB$"), std::string::npos) << GetDesignEnv().DesignName;
 
     const std::string here = Path("here.xml"), here356 = Path("here.ipc");
     MacroRecorderState().text.clear();
@@ -152,6 +151,7 @@ TEST_F(RecordedJobTest, TheBuddyJobRecordedHereIsReplayedByTheBatchProgram)
     ASSERT_TRUE(std::filesystem::exists(there)) << o.log;
     const std::string a = WithoutRunNames(Read(here)), b = WithoutRunNames(Read(there));
     EXPECT_GT(a.size(), 10000u);
+    EXPECT_EQ(a.find("ODB$"), std::string::npos);
     EXPECT_TRUE(a == b) << "the replayed IPC-2581 file differs";
     for (const auto& [from, to] : {std::pair(gerberHere, gerberThere), std::pair(ncHere, ncThere)}) {
         int files = 0;
@@ -170,6 +170,44 @@ TEST_F(RecordedJobTest, TheBuddyJobRecordedHereIsReplayedByTheBatchProgram)
     EXPECT_GT(c.size(), 1000u);
     EXPECT_TRUE(c == d) << "the replayed IPC-D-356A file differs";
 
+}
+
+// The zipped job holds its files at the archive's top: the design and the IPC-2581 step are
+// named after the archive, so two imports write the same bytes.
+TEST_F(RecordedJobTest, TwoImportsOfTheZippedJobWriteTheSameIpc2581File)
+{
+    const char* other = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const std::filesystem::path root = other && *other ? other : PRADELIX_SHARED_TESTDATA;
+    const std::filesystem::path job = root / "odb" / "allegro-parallella-buddy" / "buddy_odb_rev1.zip";
+    if (!std::filesystem::exists(job))
+        GTEST_SKIP() << "no shared test data";
+    const std::string open = "IMPORTODB\nFILE \"" + job.string() + "\"\nGO 1, $names\nDATALEVEL 2\nGO\nEND\n";
+    LoadMacroText("MACRO Open\n" + open + "ENDMACRO\n", Path("open.mac"));
+    std::string names[2], files[2];
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        // The first import left its design modified: the second is not to ask about saving it.
+        GetDesignEnv().Modified = 0;
+        GetDesignEnv().DesignName.clear();
+        ASSERT_EQ(RunMacroByName("Open"), 1);
+        GetDesignEnv().MacroRunning = 0;
+        ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+        names[run] = GetDesignEnv().DesignName;
+        CFixedClock clock(CFixedClock::MakeTime(2026, 5, 4, 12, 34, 56), 4096);
+        SetClock(&clock);
+        const std::string path = Path("run" + std::to_string(run) + ".xml");
+        HeadlessUiPort().PushFileAnswer(path);
+        DispatchCommand(1677);
+        SetClock(nullptr);
+        ASSERT_TRUE(std::filesystem::exists(path));
+        files[run] = Read(path);
+    }
+    EXPECT_EQ(names[0], JoinPath((root / "odb" / "allegro-parallella-buddy").string(), "buddy_odb_rev1.prdx"));
+    EXPECT_EQ(names[0], names[1]);
+    EXPECT_GT(files[0].size(), 10000u);
+    EXPECT_EQ(files[0].find("ODB$"), std::string::npos);
+    EXPECT_NE(files[0].find("buddy_odb_rev1"), std::string::npos);
+    EXPECT_TRUE(files[0] == files[1]) << "the two imports wrote different IPC-2581 files";
 }
 
 }  // namespace recordedjob

@@ -167,7 +167,11 @@ CImportODB::~CImportODB() = default;
 
 bool CImportODB::Import() { return ImportOdbJobFile(m_path, m_step, m_graphicsOnly, m_netlistOnly, m_temp); }
 
-bool CImportODB::OpenDesign() { return OpenImportedDesign(m_temp, m_path, m_openedByDocument); }
+bool CImportODB::OpenDesign()
+{
+    // A job unpacked by the caller is named after its archive, never after the unpack folder.
+    return OpenImportedDesign(m_temp, OdbJobSourcePath(m_path), m_openedByDocument);
+}
 
 bool CImportODB::Execute() { return Import() && OpenDesign(); }
 

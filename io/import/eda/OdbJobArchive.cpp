@@ -78,6 +78,7 @@ std::string ResolveODBJobFolder(const std::string& path, std::string* unpacked)
         LogMessage(LOG_WARNING, "Can't create temp folder - contact tech support.");
         return {};
     }
+    NoteOdbArchive(folder, path);
     const char* failure = nullptr;
     pxarchive::ArchiveResult r;
     pxarchive::TarFilter filter = pxarchive::TarFilter::None;
@@ -111,4 +112,15 @@ std::string ResolveODBJobFolder(const std::string& path, std::string* unpacked)
     else if (unpacked)
         *unpacked = folder;
     return job;
+}
+
+std::string OdbJobSourcePath(const std::string& job)
+{
+    const std::string archive = OdbArchiveOf(job);
+    if (archive.empty())
+        return job;
+    // The job at the archive's top is the archive; a job folder inside it sits beside it.
+    if (OdbArchiveOf(FolderOf(job)) != archive)
+        return archive;
+    return JoinPath(FolderOf(archive), NameOf(job));
 }

@@ -12,3 +12,6 @@ bool IsODBArchive(const std::string& path);
 // unpacked, when given, receives the folder made (empty for a folder given as it is): what the
 // caller removes once the job has been read.
 std::string ResolveODBJobFolder(const std::string& path, std::string* unpacked = nullptr);
+// The path a design read from the job is named after: an archive's job folder gives the archive
+// (the job at its top) or the job folder's name beside the archive; any other path is itself.
+std::string OdbJobSourcePath(const std::string& job);
