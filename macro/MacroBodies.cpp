@@ -521,6 +521,7 @@ void RegisterAll()
         RegisterPartStackupBodies();
         RegisterStencilPasteBodies();
         RegisterCopyMoveBodies();
+        RegisterPadRemovalBodies();
         return true;
     }();
     (void)done;

@@ -184,3 +184,7 @@ void RegisterCopyMoveBodies();
 // The operation the MODE (also OPERATION) line of SELECTGROUP gave last; the recorder writes it
 // back when it records no select-group command.
 int MacroSelectGroupOperation();
+// PADREMOVAL (macro/PadRemovalBodies.cpp).
+void RegisterPadRemovalBodies();
+// THRUHOLELAYER n: the netlist's through-hole drill layer from 1 (0 none), which PADREMOVAL shares.
+bool MacroNetlistThruHoleLayer(const tagMACKEYWORD& keyword, std::string_view arguments);
