@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/TPt.h"
@@ -188,3 +189,5 @@ int MacroSelectGroupOperation();
 void RegisterPadRemovalBodies();
 // THRUHOLELAYER n: the netlist's through-hole drill layer from 1 (0 none), which PADREMOVAL shares.
 bool MacroNetlistThruHoleLayer(const tagMACKEYWORD& keyword, std::string_view arguments);
+// The file and layer (0-based; -1 the active layer) the EXPORTGERBER or EXPORTDPF block writes.
+std::pair<std::string, int> MacroLayerExportTarget(bool dpf);

@@ -15,6 +15,7 @@
 #include "appsvc/CommandSettings.h"
 #include "appsvc/DefaultRecords.h"
 #include "appsvc/Env.h"
+#include "appsvc/Options.h"
 #include "appsvc/Units.h"
 #include "core/StringTable.h"
 #include "fab/DePolarize.h"
@@ -1508,6 +1509,66 @@ bool PadRemovalRow(uint16_t& flags, int id, int commandNumber, int indent)
     }
 }
 
+// The EXPORTBITMAP rows from the profile section its lines write; an empty file name or format
+// writes no line, and of the format only its name before the ':' is written.
+bool ExportBitmapRow(uint16_t flags, int id, int indent)
+{
+    constexpr const char* kSection = "Export Bitmap";
+    const auto text = [&](const char* key, const char* fallback) {
+        const std::string v = ProfileGetString(kSection, key, fallback);
+        return v.empty() ? std::string(fallback) : v;
+    };
+    switch (id) {
+    case 0x71CC:
+        if (const std::string file = text("Filename", "untitled"); !file.empty())
+            Line(indent, "OutFile\t\t" + Quoted(file));
+        return true;
+    case 0x71CD: {
+        const std::string format = text("Format", "BMP:Windows Bitmap");
+        if (const std::string name = format.substr(0, format.find(':')); !name.empty())
+            Line(indent, "Format\t\t" + Quoted(name));
+        return true;
+    }
+    case 0x71CE:
+        Line(indent, "DPI\t\t" + std::to_string(ProfileGetInt(kSection, "DPI", 100)));
+        return true;
+    case 0x71CF:
+        Line(indent, "BW\t\t" + YesNo(ProfileGetInt(kSection, "BW", 1) != 0));
+        return true;
+    case 0x71D0:
+        Line(indent, "BWBKCOLOR\t" + std::to_string(ProfileGetInt(kSection, "Bg Color", 1)) + "\t# 0 == black, 1 == white");
+        return true;
+    case 0x71D1:
+        Line(indent, "BASEPROPORTIONSON\t" + std::to_string(ProfileGetInt(kSection, "UseExtentsFrom", 1)) +
+                         "\t# 0 == current window, 1 == data extents");
+        return true;
+    case 0x71D2:
+        Line(indent, "BatchMode\t" + YesNo(ProfileGetInt(kSection, "BatchMode", 1) != 0));
+        return true;
+    case 0x62D0:
+        GoRow(flags, indent);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// EXPORTGERBER's and EXPORTDPF's OutFile: the block's file and layer from 1 (0: the active layer);
+// and their GO lines.
+bool LayerExportRow(uint16_t flags, int id, int ownerId, int indent)
+{
+    constexpr int kOutFile = 0x626A;
+    if (id == 0x62A2 || id == 0x62A3) {
+        GoRow(flags, indent);
+        return true;
+    }
+    if (id != kOutFile || (ownerId != 0xB019 && ownerId != 0xB01A))
+        return false;
+    const auto [file, layer] = MacroLayerExportTarget(ownerId == 0xB01A);
+    Line(indent, "OutFile\t\t" + Quoted(file) + ", " + LayerNumber(layer));
+    return true;
+}
+
 // The PANELIZE rows from the current panel's entry; false for an id outside the block.
 bool PanelizeRow(uint16_t flags, int id, int indent)
 {
@@ -2305,7 +2366,8 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
         PadRemovalRow(flags, id, commandNumber, indent) || PanelizeRow(flags, id, indent) ||
         BreakTabSetupRow(id, indent) || FixSsRow(flags, id, indent) || StencilShapeRow(flags, id, indent) ||
         PasteMaskRow(id, indent) || ExtensionsRow(id, indent) || TextRow(id, indent) ||
-        NcExportRow(flags, id, indent) || RasterToVectorRow(id, indent) || EditBlockRow(flags, id, indent))
+        NcExportRow(flags, id, indent) || RasterToVectorRow(id, indent) || EditBlockRow(flags, id, indent) ||
+        ExportBitmapRow(flags, id, indent) || LayerExportRow(flags, id, ownerId, indent))
         return;
     if (id == 0x636F) {
         AddBreakTabGoRow(indent);

@@ -28,6 +28,7 @@
 #include "netlist/ipc356/IpcExportOptions.h"
 #include "netlist/testpoints/TestPointDialogs.h"
 #include "appsvc/Env.h"
+#include "appsvc/Options.h"
 #include "analysis/AnalysisSetup.h"
 #include "core/StringTable.h"
 #include "layers/LayerTable.h"
@@ -286,6 +287,32 @@ void AddRecordedTextCases(std::vector<tagROUNDTRIPCASE>& cases)
                          [] {
                              GetDesignEnv().HpglIn.Rotate = 1;
                              GetDesignEnv().HpglIn.SmallPlotSize = 1;
+                         },
+                         RecordedText(block)});
+    // The profile outlives a session: each session starts from the keys' defaults.
+    cases.push_back({"EXPORTBITMAP",
+                     [] {
+                         for (const char* key :
+                              {"Filename", "Format", "DPI", "BW", "Bg Color", "UseExtentsFrom", "BatchMode"})
+                             ProfilePutString("Export Bitmap", key, static_cast<const char*>(nullptr));
+                     },
+                     [] {
+                         ProfilePutString("Export Bitmap", "Filename", "/cam/board view.png");
+                         ProfilePutString("Export Bitmap", "Format", "PNG");
+                         ProfilePutInt("Export Bitmap", "DPI", 300);
+                         ProfilePutInt("Export Bitmap", "BW", 0);
+                         ProfilePutInt("Export Bitmap", "Bg Color", 0);
+                         ProfilePutInt("Export Bitmap", "UseExtentsFrom", 0);
+                         ProfilePutInt("Export Bitmap", "BatchMode", 0);
+                     },
+                     RecordedText("EXPORTBITMAP")});
+    for (const char* block : {"EXPORTGERBER", "EXPORTDPF"})
+        cases.push_back({block, nullptr,
+                         [block] {
+                             LoadMacroText(std::string("MACRO SetUp\n") + block +
+                                               "\nOUTFILE \"/cam/top layer.out\", 2\nEND\nENDMACRO\n",
+                                           "setup.mac");
+                             RunMacroByName("SetUp");
                          },
                          RecordedText(block)});
     cases.push_back({"SPREAD", nullptr,
@@ -1121,6 +1148,13 @@ TEST_F(SettingsRowsTest, ConditionalLinesAndGoLines)
              GetDesignEnv().Teardrop.Append = 1;
          },
          {"\tRepFile\t\t\"/r.txt\", 1\n"}, {}},
+        {"EXPORTBITMAP without a file name", "EXPORTBITMAP",
+         [] {
+             ProfilePutString("Export Bitmap", "Filename", static_cast<const char*>(nullptr));
+             ProfilePutString("Export Bitmap", "Format", "PNG:Portable Network Graphic");
+         },
+         {"\tOutFile\t\t\"untitled\"\n", "\tFormat\t\t\"PNG\"\n", "\tGO\nEND\n"}, {"Portable"}},
+        {"EXPORTGERBER of the active layer", "EXPORTGERBER", [] {}, {"\tOutFile\t\t\"\", 0\n"}, {}},
         {"isolated pad removal", "PADREMOVAL", [] {}, {"\tType\t\t\"Isolated\"\n"}, {"Stacked"}, 2570},
         {"stacked pad removal", "PADREMOVAL", [] {}, {"\tType\t\t\"Stacked\"\n"}, {"Isolated"}, 2580},
         {"PANELIZE without document", "PANELIZE", [] {}, {"\tVirtual\t\t0\n", "\tVentLayer\t1\n"}, {"Document"}},
