@@ -1569,6 +1569,73 @@ bool LayerExportRow(uint16_t flags, int id, int ownerId, int indent)
     return true;
 }
 
+// The POUR rows from the design's Add Polygon settings; MINAREA and DCODE write nothing (MinSize
+// and the two D-code rows hold their values). DotData's two row offsets are parted by a comma: the
+// line reader drops blanks, so two values parted by a blank only would read back as one.
+// False for an id outside the block.
+bool PourRow(int id, int indent)
+{
+    const tagAP_POUR& p = GetDesignEnv().ApPour;
+    const auto choice = [](int v) { return std::to_string(v == 1 ? 1 : 0); };
+    switch (id) {
+    case 0x6086:
+    case 0x608F:
+        return true;
+    case 0x6087:
+        Line(indent, "Border\t\t" + choice(p.BorderSource) + "\t# 0 == draw, 1 == select");
+        return true;
+    case 0x6088:
+        Line(indent, "FillMethod\t" + choice(p.FillMethod) + "\t# 0 == flood fill, 1 == pour around");
+        return true;
+    case 0x6089:
+        Line(indent, "FillType\t" + choice(p.FillType) + "\t# 0 == raster, 1 == vector");
+        return true;
+    case 0x608A: {
+        const int type = p.VectorPattern >= 1 && p.VectorPattern <= 3 ? p.VectorPattern : 0;
+        Line(indent, "Type\t\t" + std::to_string(type) + "\t# 0 == outline, 1 == solid, 2 == hatched, 3 == dotted");
+        return true;
+    }
+    case 0x608B:
+        for (size_t n = 0; n < 3; ++n) {
+            const tagHATCHLINE& h = p.Hatch[n];
+            Line(indent, "HatchLine\t" + std::to_string(n + 1) + ", " + std::to_string(h.Dcode) + ", " + Inches(h.Step) +
+                             ", " + std::to_string(static_cast<int>(h.Angle)));
+        }
+        return true;
+    case 0x608C:
+        Line(indent, "Layer\t\t" + LayerNumber(p.DestLayer));
+        return true;
+    case 0x608D:
+        Line(indent, "DrawClr\t\t" + Inches(p.DrawClearance));
+        return true;
+    case 0x608E:
+        Line(indent, "FlashClr\t" + Inches(p.FlashClearance));
+        return true;
+    case 0x6090:
+        Line(indent, "OutlineDCode\t" + std::to_string(p.BorderDcode));
+        return true;
+    case 0x6091:
+        Line(indent, "FillDCode\t" + std::to_string(p.FillDcode));
+        return true;
+    case 0x6092:
+        Line(indent, "FillStyle\t" + choice(p.FillStyle) + "\t# 0 == horizontal, 1 == inset");
+        return true;
+    case 0x6093:
+        Line(indent, "MinSize\t\t" + Inches(p.MinimumSize));
+        return true;
+    case 0x6094:
+        Line(indent, std::string("Smooth\t\t") + (p.Smooth ? "1" : "0"));
+        return true;
+    case 0x6095:
+        Line(indent, "DotData\t\t" + std::to_string(p.DotDcode) + ", " + Inches(p.RowSpacing) + ", " +
+                         Inches(p.ColumnSpacing) + ", " + (p.CentreToCentre ? "1" : "0") + ", " +
+                         (p.RowStagger ? "1" : "0") + ", " + Inches(p.OffsetRow1) + ", " + Inches(p.OffsetRow2));
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The PANELIZE rows from the current panel's entry; false for an id outside the block.
 bool PanelizeRow(uint16_t flags, int id, int indent)
 {
@@ -2367,7 +2434,8 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
         BreakTabSetupRow(id, indent) || FixSsRow(flags, id, indent) || StencilShapeRow(flags, id, indent) ||
         PasteMaskRow(id, indent) || ExtensionsRow(id, indent) || TextRow(id, indent) ||
         NcExportRow(flags, id, indent) || RasterToVectorRow(id, indent) || EditBlockRow(flags, id, indent) ||
-        ExportBitmapRow(flags, id, indent) || LayerExportRow(flags, id, ownerId, indent))
+        ExportBitmapRow(flags, id, indent) || LayerExportRow(flags, id, ownerId, indent) ||
+        (ownerId == 0xB015 && PourRow(id, indent)))
         return;
     if (id == 0x636F) {
         AddBreakTabGoRow(indent);

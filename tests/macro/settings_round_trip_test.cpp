@@ -315,6 +315,32 @@ void AddRecordedTextCases(std::vector<tagROUNDTRIPCASE>& cases)
                              RunMacroByName("SetUp");
                          },
                          RecordedText(block)});
+    cases.push_back({"POUR", nullptr,
+                     [] {
+                         tagAP_POUR& p = GetDesignEnv().ApPour;
+                         p.BorderSource = 1;
+                         p.FillMethod = 0;
+                         p.FillType = 1;
+                         p.VectorPattern = 3;
+                         p.Hatch[0] = {20, 12700, 45.0, false};
+                         p.Hatch[2] = {-1, 2540, 90.0, false};
+                         p.DestLayer = 2;
+                         p.DrawClearance = 7620;
+                         p.FlashClearance = 10160;
+                         p.BorderDcode = 20;
+                         p.FillDcode = 11;
+                         p.FillStyle = 1;
+                         p.MinimumSize = 5080;
+                         p.Smooth = false;
+                         p.DotDcode = 12;
+                         p.RowSpacing = 25400;
+                         p.ColumnSpacing = 50800;
+                         p.CentreToCentre = false;
+                         p.RowStagger = false;
+                         p.OffsetRow1 = -2540;
+                         p.OffsetRow2 = 12700;
+                     },
+                     RecordedText("POUR")});
     cases.push_back({"SPREAD", nullptr,
                      [] {
                          tagLYRSPREAD& s = GetDesignEnv().LayerSpread;
@@ -1154,6 +1180,11 @@ TEST_F(SettingsRowsTest, ConditionalLinesAndGoLines)
              ProfilePutString("Export Bitmap", "Format", "PNG:Portable Network Graphic");
          },
          {"\tOutFile\t\t\"untitled\"\n", "\tFormat\t\t\"PNG\"\n", "\tGO\nEND\n"}, {"Portable"}},
+        {"POUR of an unknown type", "POUR", [] { GetDesignEnv().ApPour.VectorPattern = 7; },
+         {"\tType\t\t0\t# 0 == outline, 1 == solid, 2 == hatched, 3 == dotted\n", "\tLayer\t\t0\n"},
+         {"MinArea", "\tDCode"}},
+        {"POUR of a dotted fill", "POUR", [] { GetDesignEnv().ApPour.VectorPattern = 3; },
+         {"\tType\t\t3\t", "\tDotData\t\t10, 0.04, 0.04, 1, 1, 0.02, 0\n"}, {}},
         {"EXPORTGERBER of the active layer", "EXPORTGERBER", [] {}, {"\tOutFile\t\t\"\", 0\n"}, {}},
         {"isolated pad removal", "PADREMOVAL", [] {}, {"\tType\t\t\"Isolated\"\n"}, {"Stacked"}, 2570},
         {"stacked pad removal", "PADREMOVAL", [] {}, {"\tType\t\t\"Stacked\"\n"}, {"Isolated"}, 2580},
