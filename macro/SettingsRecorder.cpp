@@ -16,6 +16,7 @@
 #include "appsvc/DefaultRecords.h"
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
+#include "appsvc/PrintSettings.h"
 #include "appsvc/Units.h"
 #include "core/StringTable.h"
 #include "fab/DePolarize.h"
@@ -1636,6 +1637,82 @@ bool PourRow(int id, int indent)
     }
 }
 
+// The PRINT rows from the print settings the block fills (the plot group's rows with the print
+// record): the scale with all its digits, so that the block prints the same again. False for an id
+// outside the block.
+bool PrintRow(uint16_t& flags, int id, int indent)
+{
+    const tagPRINTSETTINGS& p = PrintSettingsInForce();
+    const auto flag = [&](const char* name, std::uint32_t bit) { Line(indent, std::string(name) + YesNo(p.Has(bit))); };
+    switch (id) {
+    case 0x7102:
+        Line(indent, "Scale\t\t" + FormatReal(p.scale));
+        return true;
+    case 0x7115:
+        Line(indent, "Overlap\t\t" + Inches(p.overlap));
+        return true;
+    case 0x7116:
+        WindowModeRow(flags, "WindowMode\t", p.Has(kPrintWindow), true, indent);
+        return true;
+    case 0x7104:
+        Line(indent, "Border\t\t" + YesNo(p.addBorder));
+        return true;
+    case 0x7105:
+        Line(indent, "BorderText\t" + Quoted(p.borderText));
+        return true;
+    case 0x6259:
+        flag("FitToPage\t", kPrintFitToPage);
+        return true;
+    case 0x60ED:
+        flag("Center\t\t", kPrintCenter);
+        return true;
+    case 0x60EE:
+        flag("Overlay\t\t", kPrintOverlay);
+        return true;
+    case 0x60EF:
+        flag("Sketch\t\t", kPrintSketch);
+        return true;
+    case 0x60F0:
+        flag("Background\t", kPrintBackground);
+        return true;
+    case 0x60F1:
+        flag("Screen\t\t", kPrintScreen);
+        return true;
+    case 0x60F2:
+        flag("Batch\t\t", kPrintBatch);
+        return true;
+    case 0x60F4:
+        flag("Color\t\t", kPrintColor);
+        return true;
+    case 0x60F3:
+        Line(indent, "PrinterName\t" + Quoted(p.printerName));
+        return true;
+    case 0x60F5:
+        Line(indent, "Orientation\t" + std::to_string(p.orientation));
+        return true;
+    case 0x60F6:
+        Line(indent, "PaperSize\t" + std::to_string(p.paperSize));
+        return true;
+    case 0x60F7:
+        Line(indent, "PaperSource\t" + std::to_string(p.paperSource));
+        return true;
+    case 0x60F8:
+        Line(indent, "Copies\t\t" + std::to_string(p.copies));
+        return true;
+    case 0x60F9:
+        Line(indent, "FromPage\t" + std::to_string(p.firstPage));
+        return true;
+    case 0x60FA:
+        Line(indent, "ToPage\t\t" + std::to_string(p.lastPage));
+        return true;
+    case 0x6338:
+        GoRow(flags, indent);
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The PANELIZE rows from the current panel's entry; false for an id outside the block.
 bool PanelizeRow(uint16_t flags, int id, int indent)
 {
@@ -2435,7 +2512,7 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
         PasteMaskRow(id, indent) || ExtensionsRow(id, indent) || TextRow(id, indent) ||
         NcExportRow(flags, id, indent) || RasterToVectorRow(id, indent) || EditBlockRow(flags, id, indent) ||
         ExportBitmapRow(flags, id, indent) || LayerExportRow(flags, id, ownerId, indent) ||
-        (ownerId == 0xB015 && PourRow(id, indent)))
+        (ownerId == 0xB015 && PourRow(id, indent)) || (ownerId == 0xB018 && PrintRow(flags, id, indent)))
         return;
     if (id == 0x636F) {
         AddBreakTabGoRow(indent);

@@ -29,6 +29,7 @@
 #include "netlist/testpoints/TestPointDialogs.h"
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
+#include "appsvc/PrintSettings.h"
 #include "analysis/AnalysisSetup.h"
 #include "core/StringTable.h"
 #include "layers/LayerTable.h"
@@ -341,6 +342,23 @@ void AddRecordedTextCases(std::vector<tagROUNDTRIPCASE>& cases)
                          p.OffsetRow2 = 12700;
                      },
                      RecordedText("POUR")});
+    cases.push_back({"PRINT", nullptr,
+                     [] {
+                         tagPRINTSETTINGS& p = PrintSettingsInForce();
+                         p.flags = kPrintCenter | kPrintOverlay | kPrintBatch | kPrintColor | kPrintFitToPage;
+                         p.scale = 2.5;
+                         p.overlap = 12700;
+                         p.addBorder = true;
+                         p.borderText = "$DESIGN, $LAYERNAME";
+                         p.printerName = "Plotter 2";
+                         p.orientation = 2;
+                         p.paperSize = 9;
+                         p.paperSource = 7;
+                         p.copies = 3;
+                         p.firstPage = 2;
+                         p.lastPage = 4;
+                     },
+                     RecordedText("PRINT")});
     cases.push_back({"SPREAD", nullptr,
                      [] {
                          tagLYRSPREAD& s = GetDesignEnv().LayerSpread;
@@ -1185,6 +1203,10 @@ TEST_F(SettingsRowsTest, ConditionalLinesAndGoLines)
          {"MinArea", "\tDCode"}},
         {"POUR of a dotted fill", "POUR", [] { GetDesignEnv().ApPour.VectorPattern = 3; },
          {"\tType\t\t3\t", "\tDotData\t\t10, 0.04, 0.04, 1, 1, 0.02, 0\n"}, {}},
+        {"PRINT of a window", "PRINT", [] { PrintSettingsInForce().flags = kPrintWindow; },
+         {"\tWindowMode\t$$YES\n", window}, {"\tGO\nEND"}},
+        {"PRINT of the view", "PRINT", [] { PrintSettingsInForce().flags = kPrintScreen; },
+         {"\tWindowMode\t$$NO\n", "\tScreen\t\t$$YES\n", "\tGO\nEND\n"}, {"GetWindow"}},
         {"EXPORTGERBER of the active layer", "EXPORTGERBER", [] {}, {"\tOutFile\t\t\"\", 0\n"}, {}},
         {"isolated pad removal", "PADREMOVAL", [] {}, {"\tType\t\t\"Isolated\"\n"}, {"Stacked"}, 2570},
         {"stacked pad removal", "PADREMOVAL", [] {}, {"\tType\t\t\"Stacked\"\n"}, {"Isolated"}, 2580},
