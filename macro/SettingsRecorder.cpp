@@ -32,6 +32,8 @@
 #include "layers/LayerRanges.h"
 #include "layers/LayerTable.h"
 #include "layers/TestPointItems.h"
+#include "nc/tools/NCToolTable.h"
+#include "layers/LayerTypes.h"
 #include "fab/drawn/AutoDrawToFlashDialog.h"
 #include "macro/MacroBodies.h"
 #include "macro/DrcRecord.h"
@@ -561,6 +563,8 @@ bool SpreadRow(int id, int indent)
     }
 }
 
+std::string Inches(long long db);
+
 // The LAYERN display rows of the block's layer; "(not set)" outside a layer's block. False for an
 // id outside them.
 bool LayerRow(int id, int indent)
@@ -582,6 +586,59 @@ bool LayerRow(int id, int indent)
         return true;
     case kSubLayerDrawColor:
         Line(indent, "DrawColor\t" + Quoted(layer ? ColorName(static_cast<int>(layer->DrawColor)) : "(not set)"));
+        return true;
+    default:
+        break;
+    }
+    // The layer's own rows, each in the form its LAYERN line reads back; outside a layer's block they
+    // have nothing to read.
+    switch (id) {
+    case 0x60A6:
+        if (layer)
+            Line(indent, "ApList\t\t" + Quoted(layer->ApList ? StringPtr(layer->ApList) : "-"));
+        return true;
+    case 0x60A7:
+        // The layer's file (FILE sets the file, LYRNAME the name).
+        if (layer)
+            Line(indent, "File\t\t" + Quoted(layer->File));
+        return true;
+    case 0x60A8:
+        if (layer)
+            Line(indent, "LyrName\t\t" + Quoted(layer->LyrName.empty() ? "-" : layer->LyrName));
+        return true;
+    case 0x719A:
+        if (layer)
+            Line(indent, std::string("Polarity\t\"") + (layer->Polarity == 1 ? "Dark" : "Clear") + "\"");
+        return true;
+    case 0x60AC:
+        if (layer)
+            Line(indent, "Type\t\t" + Quoted(LayerTypeName(layer->Type)));
+        return true;
+    case 0x60AD:
+        if (layer)
+            Line(indent, "FType\t\t" + Quoted(GetFileKindName(layer->Ftype)));
+        return true;
+    case 0x60AE:
+        // Extents no file gave are not written: EXTENTS takes only a rectangle.
+        if (layer && layer->extents.x1 <= layer->extents.x2 && layer->extents.y1 <= layer->extents.y2)
+            Line(indent, "Extents\t\t" + Inches(layer->extents.x1) + ", " + Inches(layer->extents.y1) + ", " +
+                             Inches(layer->extents.x2) + ", " + Inches(layer->extents.y2));
+        return true;
+    case 0x60AF:
+        if (layer)
+            Line(indent, "Key\t\t" + std::to_string(static_cast<long long>(layer->Key) + 1));
+        return true;
+    case 0x60B0:
+        if (layer)
+            Line(indent, "NetID\t\t" + std::to_string(layer->NetID));
+        return true;
+    case 0x60B1:
+        if (layer)
+            Line(indent, "Virtual\t\t" + YesNo(layer->Virtual != 0));
+        return true;
+    case 0x60B2:
+        if (CNCToolTable* table = layer ? const_cast<CLayer*>(layer)->GetNCToolTable() : nullptr)
+            Line(indent, "NCToolTable\t" + Quoted(table->GetName().substr(0, 199)));
         return true;
     default:
         return false;

@@ -33,6 +33,9 @@
 #include "analysis/AnalysisSetup.h"
 #include "core/StringTable.h"
 #include "layers/LayerTable.h"
+#include "macro/MacroState.h"
+#include "layers/LayerTypes.h"
+#include "layers/Layer.h"
 #include "macro/DrcRecord.h"
 #include "macro/Keywords.h"
 #include "macro/MacroBodies.h"
@@ -1344,3 +1347,58 @@ TEST_F(SettingsRowsTest, BreakTabSetupWritesItsTemplate)
 }
 
 }  // namespace
+
+// LAYERN's layer rows: the block recorded for a layer and replayed onto that layer of a fresh
+// design sets its file, name, aperture list, type, polarity, file kind, extents, key, net id and
+// virtual flag again (the rows without a line of their own are left out).
+TEST_F(SettingsRowsTest, LayerRowsReplayOntoTheLayer)
+{
+    UseDesign();
+    const auto set = [] {
+        CLayer& l = *GetLayerTable()->GetLayer(1);
+        l.SetFile("/cam/in/top.gbr");
+        l.SetLyrName("Top Copper");
+        l.ApList = StringId("top.apl");
+        l.Type = LT_INNER;
+        l.Polarity = 0;
+        l.Ftype = 2;
+        l.extents = TRct<int>(-2540, 0, 254000, 508000);
+        l.Key = 4;
+        l.NetID = 7;
+        l.Virtual = 1;
+    };
+    const auto settings = [] {
+        const CLayer& l = *GetLayerTable()->GetLayer(1);
+        std::ostringstream out;
+        out << l.File << "|" << l.LyrName << "|" << l.ApList << "|" << l.Type << "|" << l.Polarity << "|" << l.Ftype
+            << "|" << l.extents.x1 << "," << l.extents.y1 << "," << l.extents.x2 << "," << l.extents.y2 << "|"
+            << l.Key << "|" << l.NetID << "|" << l.Virtual;
+        return out.str();
+    };
+    const std::string defaults = settings();
+    set();
+    const std::string recorded = settings();
+    ASSERT_NE(recorded, defaults);
+    SetMacroRecording(true);
+    MacroRun().currentLayer = 1;
+    const std::string text = RecordBlock("LAYERN", -1, "2");
+    MacroRun().currentLayer = -1;
+    SetMacroRecording(false);
+    for (const char* line : {"\tFile\t\t\"/cam/in/top.gbr\"\n", "\tLyrName\t\t\"Top Copper\"\n", "\tApList\t\t\"top.apl\"\n",
+                             "\tPolarity\t\"Clear\"\n", "\tKey\t\t5\n", "\tNetID\t\t7\n", "\tVirtual\t\t$$YES\n",
+                             "\tExtents\t\t-0.001, 0, 0.1, 0.2\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    EXPECT_EQ(text.find("NCToolTable"), std::string::npos) << text;
+    // The lines without a row here (COMMENTS, the format blocks) stay out of the replay.
+    std::string replay;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("(Unhandled", 0) != 0)
+            replay += line + "\n";
+    Restart();
+    UseDesign();
+    ASSERT_EQ(settings(), defaults);
+    Run(Wrap(replay));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage() << "\n" << replay;
+    EXPECT_EQ(settings(), recorded) << replay;
+}
