@@ -52,6 +52,7 @@
 #include "navigator/ui/NavigatorView.h"
 #include "shell/ColorBar.h"
 #include "shell/CommandState.h"
+#include "shell/ConfigurationSheet.h"
 #include "shell/CoordEntryCommand.h"
 #include "shell/FiducialIdentifyCommand.h"
 #include "shell/SelectFilterBar.h"
@@ -61,6 +62,7 @@
 #include "shell/MergeCommand.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
+#include "shell/ViewSwitches.h"
 #include "app/AboutDialog.h"
 #include "app/FrameStatusBar.h"
 #include "app/LogView.h"
@@ -469,6 +471,20 @@ bool CMainFrame::RunWindowCommand(int id)
         return true;
     case kMenuFileSaveLog:
         SaveLogFile(nullptr);
+        return true;
+    case kMenuFileProperties:
+        // The pane comes up at the next idle pass.
+        ShowDesignProperties(ListDesignProperties());
+        return true;
+    case kMenuOptionsUnits:
+        OpenConfiguration(CConfigurationSheet::kUnitsPage);
+        return true;
+    // Their command numbers have no operation: the switches are the window's.
+    case kMenuOptionsOrthoSnap:
+        ToggleOrthoSnap();
+        return true;
+    case kMenuOptionsGridSnap:
+        ToggleGridSnap();
         return true;
     case kHelpTopics:
     case kHelpKey:

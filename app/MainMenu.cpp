@@ -427,6 +427,10 @@ bool MenuCommandAvailable(int id)
     case kMenuEditCopy:
     case kMenuHelpTip:
     case kMenuFileSaveLog:
+    case kMenuFileProperties:
+    case kMenuOptionsUnits:
+    case kMenuOptionsOrthoSnap:
+    case kMenuOptionsGridSnap:
     case kMenuViewRestoreToolbars:
     case kMenuViewNavigator:
     case kMenuViewLoadDefaultTabs:

@@ -28,6 +28,9 @@ constexpr int kMenuHelpTip = 319;
 constexpr int kMenuFileExit = 57665;
 // Items the window answers itself.
 constexpr int kMenuFileProperties = 33284;
+constexpr int kMenuOptionsUnits = 32778;
+constexpr int kMenuOptionsOrthoSnap = 32777;
+constexpr int kMenuOptionsGridSnap = 32784;
 constexpr int kMenuFileSaveLog = 33145;
 constexpr int kMenuViewRestoreToolbars = 32958;
 constexpr int kMenuViewNavigator = 33136;

@@ -110,6 +110,12 @@ bool WindowPlatformAvailable(int argc, char** argv)
     return Set("QT_QPA_PLATFORM") || Set("DISPLAY") || Set("WAYLAND_DISPLAY");
 }
 
+void RegisterWindowCommands(CMainFrame& frame, bool on)
+{
+    RegisterViewPrintCommands(on ? &frame : nullptr);
+    frame.RegisterCommands(on);
+}
+
 int RunWindowProgram(int argc, char** argv)
 {
     if (!WindowPlatformAvailable(argc, argv)) {
@@ -259,8 +265,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtFiducialIdView fiducialIdView(&frame);
     if (someoneCanAnswer)
         SetFiducialIdView(&fiducialIdView);
-    RegisterViewPrintCommands(&frame);
-    frame.RegisterCommands(true);
+    RegisterWindowCommands(frame, true);
     frame.MainView().SetFirstPaintListener([](CDrawingWidget& w) {
         AddLogLine("Drawing view painted: " + std::to_string(w.width()) + " x " + std::to_string(w.height()) +
                        " pixels.",
@@ -273,8 +278,7 @@ int RunWindowProgram(int argc, char** argv)
     int code = RunCommandLineJob(line, false);
     if (MacroExitRequested()) {
         ShutdownDesign();
-        frame.RegisterCommands(false);
-        RegisterViewPrintCommands(nullptr);
+        RegisterWindowCommands(frame, false);
         SetAnalysisPrinter(nullptr);
         SetStackupReportPrinter(nullptr);
         SetStackupPrintWindow(nullptr);
@@ -315,8 +319,7 @@ int RunWindowProgram(int argc, char** argv)
     QApplication::exec();
     std::signal(SIGTERM, SIG_DFL);
     ShutdownDesign();
-    frame.RegisterCommands(false);
-    RegisterViewPrintCommands(nullptr);
+    RegisterWindowCommands(frame, false);
     SetAnalysisPrinter(nullptr);
     SetStackupReportPrinter(nullptr);
     SetStackupPrintWindow(nullptr);

@@ -521,6 +521,7 @@ void RegisterAll()
         RegisterPartStackupBodies();
         RegisterStencilPasteBodies();
         RegisterCopyMoveBodies();
+        RegisterUnmeantLineBodies();
         RegisterPadRemovalBodies();
         return true;
     }();
@@ -597,6 +598,11 @@ bool IsMacroKeywordBuilt(const tagMACKEYWORD& keyword)
 }
 
 void AddBlockBody(int blockId, const char* keyword, MacroBody body) { Dispatch()[{blockId, keyword}] = body; }
+
+void AddBlockBodyUnlessServed(int blockId, const char* keyword, MacroBody body)
+{
+    Dispatch().emplace(DispatchKey{blockId, keyword}, body);
+}
 
 void AddBlockWithoutCommand(int blockId)
 {

@@ -56,6 +56,13 @@ bool ExportMacroNcLayer();
 // The environment's mill tool file read into the design's "MillTools" table (found or created);
 // false without a file name or when the read failed.
 bool ReadMacroMillToolFile();
+// The tool file read into the table, the table keeping its own name (the NC layers find their
+// table by it); false without a table or a file, or when the file does not read.
+class CNCToolTable;
+bool ReadMacroToolFile(CNCToolTable* tools, const std::string& file);
+// The test fixture's files of the snapped sides in the drill output format; a failure noted as a
+// write failure. True when written.
+bool WriteMacroFixtureFiles();
 void RegisterEnvironmentBodies();
 void RegisterApertureListBodies();
 void RegisterOdbImportBodies();
@@ -108,11 +115,16 @@ void RegisterLayerConversionBodies();
 void RegisterPsPlotBodies();
 // DEFINEFORM and the form keywords (macro/FormBodies.cpp).
 void RegisterFormBodies();
+// The block lines no command here gives a setting: read, bounded, and logged when they ask for
+// something (macro/UnmeantLineBodies.cpp).
+void RegisterUnmeantLineBodies();
 // The EXPORTIPC2581 block's unit: true for millimetres.
 bool MacroIpc2581ExportMetric();
 void AddMacroBody(const char* keyword, MacroBody body);
 // A body for a keyword inside one block (by the block's id): the block's parameter keywords and GO.
 void AddBlockBody(int blockId, const char* keyword, MacroBody body);
+// The same, leaving a body the line already has.
+void AddBlockBodyUnlessServed(int blockId, const char* keyword, MacroBody body);
 // A block that opens and checks its parameter lines while its command is not in this build: its GO
 // and END stop the macro with "The keyword <opener> is not available in this version".
 void AddBlockWithoutCommand(int blockId);

@@ -198,11 +198,8 @@ bool ExportMacroNcLayer()
     return table && ExportNCLayerFromMacro(*table, ncexport::Drill().Layer);
 }
 
-bool ReadMacroMillToolFile()
+bool ReadMacroToolFile(CNCToolTable* tools, const std::string& file)
 {
-    CLayerTable* table = GetLayerTable();
-    const std::string& file = GetDesignEnv().ToolFiles[1];
-    CNCToolTable* tools = table ? table->GetMillTools() : nullptr;
     if (!tools || file.empty())
         return false;
     // The file carries a table name of its own; the NC layers find this table by its name.
@@ -210,6 +207,12 @@ bool ReadMacroMillToolFile()
     const bool read = tools->ReadToolFile(file);
     tools->SetName(name.c_str());
     return read;
+}
+
+bool ReadMacroMillToolFile()
+{
+    CLayerTable* table = GetLayerTable();
+    return ReadMacroToolFile(table ? table->GetMillTools() : nullptr, GetDesignEnv().ToolFiles[1]);
 }
 
 void RegisterNcExportBodies()

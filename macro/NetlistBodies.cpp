@@ -418,8 +418,16 @@ bool Plate(const tagMACKEYWORD&, std::string_view args)
 // GO: the fixture files of the snapped sides; $STATUS 1 when written.
 bool Go(const tagMACKEYWORD&, std::string_view)
 {
+    SetMacroStatus(WriteMacroFixtureFiles() ? 1 : 0);
+    return true;
+}
+
+}  // namespace fixture_block
+
+bool WriteMacroFixtureFiles()
+{
     CLayerTable* design = GetLayerTable();
-    bool ok = design && CheckGeneratedLayers(*design, Settings(), false, true);
+    bool ok = design && CheckGeneratedLayers(*design, DefaultRecords().TestPoints, false, true);
     if (ok) {
         const tagFILEFORMAT& f = EnvFormats().Output(kFormatKindDrill);
         tagFIXTURENCFORMAT format;
@@ -432,11 +440,8 @@ bool Go(const tagMACKEYWORD&, std::string_view)
     }
     if (!ok)
         MacroShell().NoteWriteFailed();
-    SetMacroStatus(ok ? 1 : 0);
-    return true;
+    return ok;
 }
-
-}  // namespace fixture_block
 
 namespace stagger_block {
 

@@ -140,33 +140,7 @@ bool AddByNet(const tagMACKEYWORD&, std::string_view args)
 bool ReadTestToolFile()
 {
     CLayerTable* design = GetLayerTable();
-    const std::string& file = GetDesignEnv().ToolFiles[2];
-    CNCToolTable* tools = design ? design->GetTestTools() : nullptr;
-    if (!tools || file.empty())
-        return false;
-    const std::string name = tools->GetName();
-    const bool read = tools->ReadToolFile(file);
-    tools->SetName(name.c_str());
-    return read;
-}
-
-bool WriteFixture()
-{
-    CLayerTable* design = GetLayerTable();
-    bool ok = design && CheckGeneratedLayers(*design, Settings(), false, true);
-    if (ok) {
-        const tagFILEFORMAT& f = EnvFormats().Output(kFormatKindDrill);
-        tagFIXTURENCFORMAT format;
-        format.metric = f.metric != 0;
-        format.integerDigits = f.integerDigits;
-        format.decimalDigits = f.decimalDigits;
-        format.zeroMode = f.zeroSuppression;
-        format.incrementalMode = f.mode;
-        ok = WriteFixtureFiles(*design, format);
-    }
-    if (!ok)
-        MacroShell().NoteWriteFailed();
-    return ok;
+    return ReadMacroToolFile(design ? design->GetTestTools() : nullptr, GetDesignEnv().ToolFiles[2]);
 }
 
 // GO mode[, points]: $STATUS 1 (or the number generated) when the mode's work was done.
@@ -195,7 +169,7 @@ bool Go(const tagMACKEYWORD&, std::string_view args)
             MacroShell().FeedInteractiveCommand(ParseMacroCoordinates(rest));
         break;
     case 3:
-        SetMacroStatus(WriteFixture() ? 1 : 0);
+        SetMacroStatus(WriteMacroFixtureFiles() ? 1 : 0);
         break;
     default:
         MacroError(kMacroSyntax, "TESTPOINTS: Invalid 'GO' value");

@@ -14,12 +14,15 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Units.h"
+#include "core/AsciiText.h"
 #include "core/Session.h"
+#include "core/StringTable.h"
 #include "macro/CoordinateList.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
 #include "macro/MacroShell.h"
 #include "macro/MacroState.h"
+#include "model/Text.h"
 #include "platform/Paths.h"
 
 namespace textblock {
@@ -174,6 +177,25 @@ bool TextDegrees(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
+// FONT "<name>": the font of the text settings, as the text settings are recorded: a stroke font
+// the program has loaded by that name (in any case), else the TrueType family of that name. An
+// empty name leaves the font; a number names no font.
+bool TextFont(const tagMACKEYWORD&, std::string_view args)
+{
+    const tagMACSETTING s = FirstMacroSetting(args, 1);
+    if (!s.given || !s.isText)
+        MacroError(kMacroSyntax, "TEXT: Invalid 'FONT' value");
+    if (s.text.empty())
+        return true;
+    STRID stroke = 0;
+    for (const STRID id : GetEnvironment().GetStrokeFontNames())
+        if (const char* name = StringPtr(id); !stroke && name && SameNoCase(name, s.text))
+            stroke = id;
+    Text().FontType = stroke ? TEXT_FONT_STROKE : TEXT_FONT_TRUETYPE;
+    Text().FontName = stroke ? stroke : StringId(s.text);
+    return true;
+}
+
 bool TextMirror(const tagMACKEYWORD&, std::string_view args)
 {
     Text().Mirror = FirstMacroSetting(args).truth ? 1 : 0;
@@ -269,5 +291,6 @@ void RegisterTextBlockBodies()
     AddBlockBody(kTextBlock, "LINESPACE", textblock::TextSpacing<&tagTEXT::LSpace>);
     AddBlockBody(kTextBlock, "CHARSPACE", textblock::TextSpacing<&tagTEXT::CSpace>);
     AddBlockBody(kTextBlock, "FILE", textblock::TextFileName);
+    AddBlockBody(kTextBlock, "FONT", textblock::TextFont);
     AddBlockBody(kTextBlock, "SAVESETTINGS", textblock::TextSaveSettings);
 }

@@ -9,6 +9,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/LocalLoops.h"
 #include "appsvc/Messages.h"
+#include "appsvc/Options.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/ServicePorts.h"
 #include "core/AsciiText.h"
@@ -16,6 +17,9 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "macro/MacroRecorder.h"
+#include "model/UserProp.h"
+#include "core/StringTable.h"
+#include "platform/Paths.h"
 #include "platform/UiPort.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
@@ -360,6 +364,34 @@ bool AcceptRunMacroDialog(const std::string& choice)
 }
 
 std::string RememberedMacroChoice() { return MacroChoice(); }
+
+bool LoadMacroFileDialog()
+{
+    FileDialogRequest request;
+    request.title = "Load Macro File";
+    request.folder = ToDiskPath(Options().paths.Text("Macros"));
+    request.filter = "Macro Files(*.mac)";
+    request.defaultExtension = "mac";
+    request.fileMustExist = true;
+    const std::optional<std::string> path = UiPort().FileDialog(request);
+    if (!path || path->empty())
+        return false;
+    // The commands tree follows the store's files at the next idle pass.
+    MacroLibrary().LoadMacroFile(*path);
+    return true;
+}
+
+std::vector<std::string> ListDesignProperties()
+{
+    std::vector<std::string> texts = {"Pradelix\n" + FormatVersion(GetProgramVersion())};
+    if (const CPropertyList* props = GetDesignPropertyList())
+        for (const auto& prop : *props) {
+            const char* name = prop ? StringPtr(prop->GetName()) : nullptr;
+            if (name)
+                texts.push_back(std::string(name) + "\n" + FormatPropertyLine(*prop, false, false, false));
+        }
+    return texts;
+}
 
 bool RunMacroDialog()
 {

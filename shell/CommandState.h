@@ -154,6 +154,12 @@ std::string RememberedMacroChoice();
 // The whole dialog (command 2030 and the Run Macro hot key), its answer through the UI port:
 // the chosen name typed, or Cancel.
 bool RunMacroDialog();
+// Macro > Load... (command 2020): the "Load Macro File" dialog in the macro folder, then every
+// macro of the chosen file loaded; Cancel loads nothing. False when no file was chosen.
+bool LoadMacroFileDialog();
+// File > Properties' list: texts of a name, a line break and a value, the program and its version
+// first, then the design's own properties in their order.
+std::vector<std::string> ListDesignProperties();
 // The macro file the macro developer is running, whose macros alone the dialog lists; "" none.
 void SetMacroDialogFile(std::string_view file);
 std::string GetMacroDialogFile();

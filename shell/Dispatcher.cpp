@@ -327,6 +327,8 @@ void RegisterShellCommandOperations()
     static const tagSHELLCOMMAND kOwn[] = {
         {505, [](int) { ToggleHighlightsView(); }},
         {2030, [](int) { RunMacroDialog(); }},
+        {2020, [](int) { LoadMacroFileDialog(); }},
+        {1560, [](int) { PurgeDeletedItems(GetLayerTable()); }},
         {2690, [](int) { ClearHighlightsView(); }},
         {2060, [](int) { ToggleArcs360(); }},
         {kCmdFlattenPanel, FlattenPanelCommand},

@@ -25,6 +25,7 @@
 #include "core/StringTable.h"
 #include "io/export/gencad/GenCADExporter.h"
 #include "io/export/gencad/GenCADNames.h"
+#include "io/import/eda/CadImports.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -254,6 +255,8 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
         {"gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", {}},
         {"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", {}},
         {"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", {}},
+        // ODB++(X) is read by the outside reader Vannock: without it the board cannot open.
+        {"odb/allegro-parallella-parasdr-odbx/parasdr_odb++.xml", {}},
         // The mechanical pins have no copper in the design: they name a pad stack without pads.
         // Parts at 45, 135, 225 and 315 degrees, and a bottom one at 82.601 with rectangular pads:
         // their pads come back at the same turn.
@@ -271,6 +274,14 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
         if (!fs::exists(source))
             continue;
         SetSavePrompt(false);
+        if (IsODBXFile(source.string()) && !VannockAvailable()) {
+            // Taken by the ODB++(X) reader (not as IPC-2581 XML), which says why it cannot read.
+            ResetLogList();
+            EXPECT_EQ(OpenDocumentFile(source.string(), *GetLayerTable()), DocumentOpen::Failed);
+            EXPECT_NE(Warnings().find(kVannockMissing), std::string::npos) << Warnings();
+            RecordProperty("not read", "ODB++(X) without its reader: " + job);
+            continue;
+        }
         if (step)
             ASSERT_TRUE(ImportODBJobForMacro(source.string(), step, false, false, false, false));
         else

@@ -1,7 +1,8 @@
 // The keyword table walked line by line: every keyword object that may stand at the macro level,
 // and every line of a block whose keyword runs, has an operation. The lines still without one are
 // named here with the open issue that builds their command, so that the list only shrinks and is
-// empty when the last issue of the plan lands.
+// empty when the last issue of the plan lands; the only other exceptions are the README's "Not
+// built here" keywords, each with its reason.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,6 +11,7 @@
 
 #include "macro/Keywords.h"
 #include "macro/MacroBodies.h"
+#include "support/NotBuiltHere.h"
 
 namespace {
 
@@ -20,12 +22,6 @@ constexpr int kFirstOpenIssue = 144;
 // Lines without an operation, as "KEYWORD" at the macro level or "BLOCK/KEYWORD" in a block that
 // runs, each with the issue that builds the command it would run.
 const std::map<std::string, int> kNotBuiltYet = {
-    // #170 Macro fabrication keywords and the recorder (with the lines no other issue's command gives a
-    // meaning: MILL's mill-path lines, SLOTBOTTOM, TEXT's FONT)
-    {"ADDSLOT/SLOTBOTTOM", 170}, {"TEXT/FONT", 170},
-    {"MILL/ADDPLUNGE", 170}, {"MILL/COMPENSATE", 170}, {"MILL/CONVARCS", 170}, {"MILL/DBLPATH", 170},
-    {"MILL/EXPLODECUSTOMS", 170}, {"MILL/MAXGAP", 170}, {"MILL/MODE", 170}, {"MILL/OVERSHOOT", 170},
-    {"MILL/PRIORITY", 170}, {"MILL/SKIPSLOTS", 170}, {"MILL/TABSIZE", 170}, {"MILL/TOOL", 170},
 };
 
 bool WalkLists(const tagMACKEYWORD& k, int context)
@@ -76,16 +72,63 @@ std::set<std::string> LinesWithoutBody()
 
 }  // namespace
 
+// The table line a README item names: "KEYWORD" at the macro level or "BLOCK/KEYWORD".
+const tagMACKEYWORD* WalkTableLine(const std::string& item)
+{
+    const std::size_t slash = item.find('/');
+    if (slash == std::string::npos)
+        return FindMacroKeyword(item, kContextMacro, 1);
+    const tagMACKEYWORD* opener = FindMacroKeyword(item.substr(0, slash), kContextMacro, 1);
+    if (!opener || !IsBlockKeywordId(opener->id))
+        return nullptr;
+    return FindMacroKeyword(item.substr(slash + 1), opener->id, 2);
+}
+
 TEST(MacroKeywordWalk, EveryLineOfABuiltCommandHasABodyAndTheRestNameTheirIssue)
 {
     std::set<std::string> expected;
     for (const auto& entry : kNotBuiltYet)
         expected.insert(entry.first);
+    const pxtest::NotBuiltHere readme = pxtest::ReadNotBuiltHere();
     const std::set<std::string> found = LinesWithoutBody();
     for (const std::string& line : found)
-        EXPECT_TRUE(expected.count(line)) << line << " has no body and is not listed with the issue that builds it";
+        EXPECT_TRUE(expected.count(line) || readme.keywords.count(line))
+            << line << " has no body and is neither listed with the issue that builds it nor in the README";
     for (const std::string& line : expected)
         EXPECT_TRUE(found.count(line)) << line << " has a body now: take it off the list";
+}
+
+// The README's keyword exceptions name lines of the table, each with its reason, and none is also
+// waiting for an issue.
+TEST(MacroKeywordWalk, TheReadmeExceptionsAreLinesOfTheTableWithTheirReasons)
+{
+    const pxtest::NotBuiltHere readme = pxtest::ReadNotBuiltHere();
+    ASSERT_TRUE(readme.found);
+    EXPECT_FALSE(readme.keywords.empty());
+    for (const auto& [item, reason] : readme.keywords) {
+        EXPECT_NE(WalkTableLine(item), nullptr) << item << " names no line of the keyword table";
+        EXPECT_GE(reason.size(), 10u) << item << " needs its reason";
+        EXPECT_FALSE(kNotBuiltYet.count(item)) << item << " is listed twice";
+    }
+}
+
+// The lines no command gives a setting are accepted: a line that asks for nothing runs quietly,
+// one that asks for something runs on with a log line, and a value that is no number stops.
+TEST(MacroKeywordWalk, LinesWithoutASettingAreAcceptedAndBounded)
+{
+    for (const char* item : {"ADDSLOT/SLOTBOTTOM", "MILL/ADDPLUNGE",
+                             "MILL/COMPENSATE", "MILL/CONVARCS", "MILL/DBLPATH", "MILL/EXPLODECUSTOMS", "MILL/MAXGAP",
+                             "MILL/MODE", "MILL/OVERSHOOT", "MILL/PRIORITY", "MILL/SKIPSLOTS", "MILL/TABSIZE",
+                             "MILL/TOOL"}) {
+        SCOPED_TRACE(item);
+        const std::string block = std::string(item).substr(0, std::string(item).find('/'));
+        const tagMACKEYWORD* opener = FindMacroKeyword(block, kContextMacro, 1);
+        const tagMACKEYWORD* line = WalkTableLine(item);
+        ASSERT_NE(opener, nullptr);
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(HasMacroLineBody(opener->id, *line));
+        EXPECT_TRUE(pxtest::ReadNotBuiltHere().keywords.count(item)) << "the README gives its reason";
+    }
 }
 
 TEST(MacroKeywordWalk, EachLineWithoutABodyNamesAnOpenIssueUpToTheLast)

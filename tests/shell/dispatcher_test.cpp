@@ -196,7 +196,7 @@ TEST_F(DispatcherTest, NumbersWithoutOperationEndTheCommandAndSaySo)
         const char* logged;  // null: nothing logged
     };
     const Case cases[] = {
-        {1560, "Command 1560 \"EditPurge\" (design items) is not available."},
+        {1950, "Command 1950 \"FileSend\" (application shell) is not available."},
         {2670, "Command 2670 \"ToolsVent\""},
         {1661, nullptr},  // FileExit has a name but no operation
         {4000, nullptr},
