@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "appsvc/Env.h"
 #include "core/Session.h"
@@ -34,7 +35,8 @@ tagMACLAYEREXPORT& Record()
     return *record;
 }
 
-// OUTFILE "<file>"[, <layer>]: the layer from 1; without one the active layer.
+// OUTFILE "<file>"[, <layer>]: the layer from 1; without one, or 0 (as the recorder writes the
+// active layer), the active layer.
 template <Format F>
 bool OutFile(const tagMACKEYWORD&, std::string_view args)
 {
@@ -43,7 +45,7 @@ bool OutFile(const tagMACKEYWORD&, std::string_view args)
     if (n < 1 || n > 2 || list.params[0].value.empty())
         MacroError(kMacroSyntax, "Invalid OUTFILE parameter");
     int layer = -1;
-    if (n >= 2) {
+    if (n >= 2 && RoundMacroValue(list.params[1].number) != 0) {
         const std::int64_t number = RoundMacroValue(list.params[1].number);
         const CLayerTable* table = GetLayerTable();
         if (!table || number < 1 || number > INT_MAX || !table->IsValidLayer(static_cast<int>(number - 1), false))
@@ -71,6 +73,14 @@ bool Go(const tagMACKEYWORD&, std::string_view)
 
 }  // namespace
 }  // namespace layerexport
+
+std::pair<std::string, int> MacroLayerExportTarget(bool dpf)
+{
+    using layerexport::Format;
+    const layerexport::tagMACLAYEREXPORT& r =
+        dpf ? layerexport::Record<Format::Dpf>() : layerexport::Record<Format::Gerber>();
+    return {r.file, r.layer};
+}
 
 void RegisterGerberExportBodies()
 {

@@ -522,6 +522,7 @@ void RegisterAll()
         RegisterStencilPasteBodies();
         RegisterCopyMoveBodies();
         RegisterUnmeantLineBodies();
+        RegisterPadRemovalBodies();
         return true;
     }();
     (void)done;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/TPt.h"
@@ -196,3 +197,9 @@ void RegisterCopyMoveBodies();
 // The operation the MODE (also OPERATION) line of SELECTGROUP gave last; the recorder writes it
 // back when it records no select-group command.
 int MacroSelectGroupOperation();
+// PADREMOVAL (macro/PadRemovalBodies.cpp).
+void RegisterPadRemovalBodies();
+// THRUHOLELAYER n: the netlist's through-hole drill layer from 1 (0 none), which PADREMOVAL shares.
+bool MacroNetlistThruHoleLayer(const tagMACKEYWORD& keyword, std::string_view arguments);
+// The file and layer (0-based; -1 the active layer) the EXPORTGERBER or EXPORTDPF block writes.
+std::pair<std::string, int> MacroLayerExportTarget(bool dpf);

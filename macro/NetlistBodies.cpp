@@ -522,6 +522,11 @@ bool Go(const tagMACKEYWORD&, std::string_view args)
 
 }  // namespace stagger_block
 
+bool MacroNetlistThruHoleLayer(const tagMACKEYWORD& keyword, std::string_view arguments)
+{
+    return netlist_block::ThruHoleLayer(keyword, arguments);
+}
+
 void RegisterNetlistBodies()
 {
     {

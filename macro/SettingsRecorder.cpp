@@ -15,6 +15,8 @@
 #include "appsvc/CommandSettings.h"
 #include "appsvc/DefaultRecords.h"
 #include "appsvc/Env.h"
+#include "appsvc/Options.h"
+#include "appsvc/PrintSettings.h"
 #include "appsvc/Units.h"
 #include "core/StringTable.h"
 #include "fab/DePolarize.h"
@@ -30,6 +32,8 @@
 #include "layers/LayerRanges.h"
 #include "layers/LayerTable.h"
 #include "layers/TestPointItems.h"
+#include "nc/tools/NCToolTable.h"
+#include "layers/LayerTypes.h"
 #include "fab/drawn/AutoDrawToFlashDialog.h"
 #include "macro/MacroBodies.h"
 #include "macro/DrcRecord.h"
@@ -559,6 +563,8 @@ bool SpreadRow(int id, int indent)
     }
 }
 
+std::string Inches(long long db);
+
 // The LAYERN display rows of the block's layer; "(not set)" outside a layer's block. False for an
 // id outside them.
 bool LayerRow(int id, int indent)
@@ -580,6 +586,59 @@ bool LayerRow(int id, int indent)
         return true;
     case kSubLayerDrawColor:
         Line(indent, "DrawColor\t" + Quoted(layer ? ColorName(static_cast<int>(layer->DrawColor)) : "(not set)"));
+        return true;
+    default:
+        break;
+    }
+    // The layer's own rows, each in the form its LAYERN line reads back; outside a layer's block they
+    // have nothing to read.
+    switch (id) {
+    case 0x60A6:
+        if (layer)
+            Line(indent, "ApList\t\t" + Quoted(layer->ApList ? StringPtr(layer->ApList) : "-"));
+        return true;
+    case 0x60A7:
+        // The layer's file (FILE sets the file, LYRNAME the name).
+        if (layer)
+            Line(indent, "File\t\t" + Quoted(layer->File));
+        return true;
+    case 0x60A8:
+        if (layer)
+            Line(indent, "LyrName\t\t" + Quoted(layer->LyrName.empty() ? "-" : layer->LyrName));
+        return true;
+    case 0x719A:
+        if (layer)
+            Line(indent, std::string("Polarity\t\"") + (layer->Polarity == 1 ? "Dark" : "Clear") + "\"");
+        return true;
+    case 0x60AC:
+        if (layer)
+            Line(indent, "Type\t\t" + Quoted(LayerTypeName(layer->Type)));
+        return true;
+    case 0x60AD:
+        if (layer)
+            Line(indent, "FType\t\t" + Quoted(GetFileKindName(layer->Ftype)));
+        return true;
+    case 0x60AE:
+        // Extents no file gave are not written: EXTENTS takes only a rectangle.
+        if (layer && layer->extents.x1 <= layer->extents.x2 && layer->extents.y1 <= layer->extents.y2)
+            Line(indent, "Extents\t\t" + Inches(layer->extents.x1) + ", " + Inches(layer->extents.y1) + ", " +
+                             Inches(layer->extents.x2) + ", " + Inches(layer->extents.y2));
+        return true;
+    case 0x60AF:
+        if (layer)
+            Line(indent, "Key\t\t" + std::to_string(static_cast<long long>(layer->Key) + 1));
+        return true;
+    case 0x60B0:
+        if (layer)
+            Line(indent, "NetID\t\t" + std::to_string(layer->NetID));
+        return true;
+    case 0x60B1:
+        if (layer)
+            Line(indent, "Virtual\t\t" + YesNo(layer->Virtual != 0));
+        return true;
+    case 0x60B2:
+        if (CNCToolTable* table = layer ? const_cast<CLayer*>(layer)->GetNCToolTable() : nullptr)
+            Line(indent, "NCToolTable\t" + Quoted(table->GetName().substr(0, 199)));
         return true;
     default:
         return false;
@@ -1508,6 +1567,209 @@ bool PadRemovalRow(uint16_t& flags, int id, int commandNumber, int indent)
     }
 }
 
+// The EXPORTBITMAP rows from the profile section its lines write; an empty file name or format
+// writes no line, and of the format only its name before the ':' is written.
+bool ExportBitmapRow(uint16_t flags, int id, int indent)
+{
+    constexpr const char* kSection = "Export Bitmap";
+    const auto text = [&](const char* key, const char* fallback) {
+        const std::string v = ProfileGetString(kSection, key, fallback);
+        return v.empty() ? std::string(fallback) : v;
+    };
+    switch (id) {
+    case 0x71CC:
+        if (const std::string file = text("Filename", "untitled"); !file.empty())
+            Line(indent, "OutFile\t\t" + Quoted(file));
+        return true;
+    case 0x71CD: {
+        const std::string format = text("Format", "BMP:Windows Bitmap");
+        if (const std::string name = format.substr(0, format.find(':')); !name.empty())
+            Line(indent, "Format\t\t" + Quoted(name));
+        return true;
+    }
+    case 0x71CE:
+        Line(indent, "DPI\t\t" + std::to_string(ProfileGetInt(kSection, "DPI", 100)));
+        return true;
+    case 0x71CF:
+        Line(indent, "BW\t\t" + YesNo(ProfileGetInt(kSection, "BW", 1) != 0));
+        return true;
+    case 0x71D0:
+        Line(indent, "BWBKCOLOR\t" + std::to_string(ProfileGetInt(kSection, "Bg Color", 1)) + "\t# 0 == black, 1 == white");
+        return true;
+    case 0x71D1:
+        Line(indent, "BASEPROPORTIONSON\t" + std::to_string(ProfileGetInt(kSection, "UseExtentsFrom", 1)) +
+                         "\t# 0 == current window, 1 == data extents");
+        return true;
+    case 0x71D2:
+        Line(indent, "BatchMode\t" + YesNo(ProfileGetInt(kSection, "BatchMode", 1) != 0));
+        return true;
+    case 0x62D0:
+        GoRow(flags, indent);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// EXPORTGERBER's and EXPORTDPF's OutFile: the block's file and layer from 1 (0: the active layer);
+// and their GO lines.
+bool LayerExportRow(uint16_t flags, int id, int ownerId, int indent)
+{
+    constexpr int kOutFile = 0x626A;
+    if (id == 0x62A2 || id == 0x62A3) {
+        GoRow(flags, indent);
+        return true;
+    }
+    if (id != kOutFile || (ownerId != 0xB019 && ownerId != 0xB01A))
+        return false;
+    const auto [file, layer] = MacroLayerExportTarget(ownerId == 0xB01A);
+    Line(indent, "OutFile\t\t" + Quoted(file) + ", " + LayerNumber(layer));
+    return true;
+}
+
+// The POUR rows from the design's Add Polygon settings; MINAREA and DCODE write nothing (MinSize
+// and the two D-code rows hold their values). DotData's two row offsets are parted by a comma: the
+// line reader drops blanks, so two values parted by a blank only would read back as one.
+// False for an id outside the block.
+bool PourRow(int id, int indent)
+{
+    const tagAP_POUR& p = GetDesignEnv().ApPour;
+    const auto choice = [](int v) { return std::to_string(v == 1 ? 1 : 0); };
+    switch (id) {
+    case 0x6086:
+    case 0x608F:
+        return true;
+    case 0x6087:
+        Line(indent, "Border\t\t" + choice(p.BorderSource) + "\t# 0 == draw, 1 == select");
+        return true;
+    case 0x6088:
+        Line(indent, "FillMethod\t" + choice(p.FillMethod) + "\t# 0 == flood fill, 1 == pour around");
+        return true;
+    case 0x6089:
+        Line(indent, "FillType\t" + choice(p.FillType) + "\t# 0 == raster, 1 == vector");
+        return true;
+    case 0x608A: {
+        const int type = p.VectorPattern >= 1 && p.VectorPattern <= 3 ? p.VectorPattern : 0;
+        Line(indent, "Type\t\t" + std::to_string(type) + "\t# 0 == outline, 1 == solid, 2 == hatched, 3 == dotted");
+        return true;
+    }
+    case 0x608B:
+        for (size_t n = 0; n < 3; ++n) {
+            const tagHATCHLINE& h = p.Hatch[n];
+            Line(indent, "HatchLine\t" + std::to_string(n + 1) + ", " + std::to_string(h.Dcode) + ", " + Inches(h.Step) +
+                             ", " + std::to_string(static_cast<int>(h.Angle)));
+        }
+        return true;
+    case 0x608C:
+        Line(indent, "Layer\t\t" + LayerNumber(p.DestLayer));
+        return true;
+    case 0x608D:
+        Line(indent, "DrawClr\t\t" + Inches(p.DrawClearance));
+        return true;
+    case 0x608E:
+        Line(indent, "FlashClr\t" + Inches(p.FlashClearance));
+        return true;
+    case 0x6090:
+        Line(indent, "OutlineDCode\t" + std::to_string(p.BorderDcode));
+        return true;
+    case 0x6091:
+        Line(indent, "FillDCode\t" + std::to_string(p.FillDcode));
+        return true;
+    case 0x6092:
+        Line(indent, "FillStyle\t" + choice(p.FillStyle) + "\t# 0 == horizontal, 1 == inset");
+        return true;
+    case 0x6093:
+        Line(indent, "MinSize\t\t" + Inches(p.MinimumSize));
+        return true;
+    case 0x6094:
+        Line(indent, std::string("Smooth\t\t") + (p.Smooth ? "1" : "0"));
+        return true;
+    case 0x6095:
+        Line(indent, "DotData\t\t" + std::to_string(p.DotDcode) + ", " + Inches(p.RowSpacing) + ", " +
+                         Inches(p.ColumnSpacing) + ", " + (p.CentreToCentre ? "1" : "0") + ", " +
+                         (p.RowStagger ? "1" : "0") + ", " + Inches(p.OffsetRow1) + ", " + Inches(p.OffsetRow2));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The PRINT rows from the print settings the block fills (the plot group's rows with the print
+// record): the scale with all its digits, so that the block prints the same again. False for an id
+// outside the block.
+bool PrintRow(uint16_t& flags, int id, int indent)
+{
+    const tagPRINTSETTINGS& p = PrintSettingsInForce();
+    const auto flag = [&](const char* name, std::uint32_t bit) { Line(indent, std::string(name) + YesNo(p.Has(bit))); };
+    switch (id) {
+    case 0x7102:
+        Line(indent, "Scale\t\t" + FormatReal(p.scale));
+        return true;
+    case 0x7115:
+        Line(indent, "Overlap\t\t" + Inches(p.overlap));
+        return true;
+    case 0x7116:
+        WindowModeRow(flags, "WindowMode\t", p.Has(kPrintWindow), true, indent);
+        return true;
+    case 0x7104:
+        Line(indent, "Border\t\t" + YesNo(p.addBorder));
+        return true;
+    case 0x7105:
+        Line(indent, "BorderText\t" + Quoted(p.borderText));
+        return true;
+    case 0x6259:
+        flag("FitToPage\t", kPrintFitToPage);
+        return true;
+    case 0x60ED:
+        flag("Center\t\t", kPrintCenter);
+        return true;
+    case 0x60EE:
+        flag("Overlay\t\t", kPrintOverlay);
+        return true;
+    case 0x60EF:
+        flag("Sketch\t\t", kPrintSketch);
+        return true;
+    case 0x60F0:
+        flag("Background\t", kPrintBackground);
+        return true;
+    case 0x60F1:
+        flag("Screen\t\t", kPrintScreen);
+        return true;
+    case 0x60F2:
+        flag("Batch\t\t", kPrintBatch);
+        return true;
+    case 0x60F4:
+        flag("Color\t\t", kPrintColor);
+        return true;
+    case 0x60F3:
+        Line(indent, "PrinterName\t" + Quoted(p.printerName));
+        return true;
+    case 0x60F5:
+        Line(indent, "Orientation\t" + std::to_string(p.orientation));
+        return true;
+    case 0x60F6:
+        Line(indent, "PaperSize\t" + std::to_string(p.paperSize));
+        return true;
+    case 0x60F7:
+        Line(indent, "PaperSource\t" + std::to_string(p.paperSource));
+        return true;
+    case 0x60F8:
+        Line(indent, "Copies\t\t" + std::to_string(p.copies));
+        return true;
+    case 0x60F9:
+        Line(indent, "FromPage\t" + std::to_string(p.firstPage));
+        return true;
+    case 0x60FA:
+        Line(indent, "ToPage\t\t" + std::to_string(p.lastPage));
+        return true;
+    case 0x6338:
+        GoRow(flags, indent);
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The PANELIZE rows from the current panel's entry; false for an id outside the block.
 bool PanelizeRow(uint16_t flags, int id, int indent)
 {
@@ -2305,7 +2567,9 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
         PadRemovalRow(flags, id, commandNumber, indent) || PanelizeRow(flags, id, indent) ||
         BreakTabSetupRow(id, indent) || FixSsRow(flags, id, indent) || StencilShapeRow(flags, id, indent) ||
         PasteMaskRow(id, indent) || ExtensionsRow(id, indent) || TextRow(id, indent) ||
-        NcExportRow(flags, id, indent) || RasterToVectorRow(id, indent) || EditBlockRow(flags, id, indent))
+        NcExportRow(flags, id, indent) || RasterToVectorRow(id, indent) || EditBlockRow(flags, id, indent) ||
+        ExportBitmapRow(flags, id, indent) || LayerExportRow(flags, id, ownerId, indent) ||
+        (ownerId == 0xB015 && PourRow(id, indent)) || (ownerId == 0xB018 && PrintRow(flags, id, indent)))
         return;
     if (id == 0x636F) {
         AddBreakTabGoRow(indent);

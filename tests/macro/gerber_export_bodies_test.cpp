@@ -64,6 +64,12 @@ TEST_F(GerberExportBodiesTest, GoWritesTheLayerOfOutFileUnderItsNameAsWritten)
     Run(Wrap("EXPORTGERBER\nOUTFILE \"a.gbr\"\nGO\nGO\nEND\n"));
     ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
     EXPECT_EQ(shell.written, (std::vector<std::pair<std::string, int>>{{"a.gbr", 2}, {"a.gbr", 2}}));
+
+    // Layer 0 is the active layer too: the recorder writes the active layer so.
+    shell.written.clear();
+    Run(Wrap("EXPORTGERBER\nOUTFILE \"b.gbr\", 0\nGO\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(shell.written, (std::vector<std::pair<std::string, int>>{{"b.gbr", 2}}));
 }
 
 TEST_F(GerberExportBodiesTest, BadLinesStopWithTheirTextAndWriteNothing)
@@ -73,7 +79,7 @@ TEST_F(GerberExportBodiesTest, BadLinesStopWithTheirTextAndWriteNothing)
         const char* stop;
     };
     for (const Case& c : {Case{"OUTFILE \"a.gbr\", 99\nGO", "Invalid layer specified."},
-                          Case{"OUTFILE \"a.gbr\", 0\nGO", "Invalid layer specified."},
+                          Case{"OUTFILE \"a.gbr\", -1\nGO", "Invalid layer specified."},
                           Case{"OUTFILE \"\"\nGO", "Invalid OUTFILE parameter"},
                           Case{"OUTFILE \"a.gbr\", 1, 2\nGO", "Invalid OUTFILE parameter"},
                           Case{"GO", "Output file not specified"}}) {

@@ -22,8 +22,6 @@ constexpr int kFirstOpenIssue = 144;
 // Lines without an operation, as "KEYWORD" at the macro level or "BLOCK/KEYWORD" in a block that
 // runs, each with the issue that builds the command it would run.
 const std::map<std::string, int> kNotBuiltYet = {
-    // #148 Solder masks, teardrops and DAVAZI
-    {"PADREMOVAL", 148},
 };
 
 bool WalkLists(const tagMACKEYWORD& k, int context)
@@ -151,7 +149,7 @@ TEST(MacroKeywordWalk, TheWalkFindsBodiesWhereTheDispatchDoes)
         bool body;
     };
     const Case cases[] = {
-        {nullptr, "ADDFILL", true},       {nullptr, "SHOWDRILLPATH", true}, {nullptr, "PADREMOVAL", false},
+        {nullptr, "ADDFILL", true},       {nullptr, "SHOWDRILLPATH", true}, {nullptr, "PADREMOVAL", true},
         {"VCUT", "ANGLE", true},          {"LAYERN", "FTYPE", true},        {"LAYERN", "EXTENTS", true},
         {"ADDBREAKTAB", "SEQNO", true},   {"MOVE", "TOLAYER", true},        {"REDLINE", "TEXT", true},
         {"AUTODRAWNPADS", "GO", true}, {"DRAWNPADS", "GO", true},

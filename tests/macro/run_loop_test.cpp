@@ -122,8 +122,6 @@ const ErrorCase kErrorCases[] = {
     {"MACRO Main\nCALLMACRO nowhere\nENDMACRO\n", "Macro not found at line: 2", ""},
     {"MACRO Main\nSTOP \"\"\nENDMACRO\n", "Stopped at line: 2", "MACRO STOPPED|Macro STOP command encountered"},
     {"MACRO Main\nIF\nEND\nENDMACRO\n", "Syntax error at line: 2 - Value for required parameter IF is missing", ""},
-    {"MACRO Main\nPADREMOVAL\nEND\nENDMACRO\n",
-     "Error at line: 2 - The keyword PADREMOVAL is not available in this version", ""},
     {"MACRO Main\nSETGLOBAL $x = 1\nSET $y = 1\nSETGLOBAL $z = 1\nENDMACRO\n", "Invalid Global variable at line: 4",
      ""}};
 
@@ -297,7 +295,7 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
         "ADDDIMENSION", "ADDHOLECHART", "CLEARANCECHECK", "LAYERCOMPARE", "DESIGNCOMPARE", "PAD2PAD", "TESTPOINTS",
         "ADDPANELTOOLINGHOLE", "COPYINSTANCELAYER", "CREATEPANELFROMIDF", "SETADVPANELPARAMETERS",
         "DEFINEADVPANELLAYERSET", "PROMOTEIMAGELAYERS",
-        "GENERATEPASTE", "EXPORTSTEPPEDSTENCILS", "STENCILSHAPE", "PASTEMASK"};
+        "GENERATEPASTE", "EXPORTSTEPPEDSTENCILS", "STENCILSHAPE", "PASTEMASK", "PADREMOVAL"};
     // Blocks that open and check their lines, but whose command is not in this build: their END
     // stops with the block's keyword.
     const std::set<std::string> checkedOnly = {};
@@ -339,6 +337,5 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
             EXPECT_FALSE(IsMacroBlockBuilt(k));
         }
     }
-    for (const char* k : {"PADREMOVAL"})
-        EXPECT_TRUE(stopped.count(k)) << k;
+    EXPECT_TRUE(stopped.empty()) << ::testing::PrintToString(stopped);
 }

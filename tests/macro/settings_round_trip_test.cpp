@@ -28,9 +28,14 @@
 #include "netlist/ipc356/IpcExportOptions.h"
 #include "netlist/testpoints/TestPointDialogs.h"
 #include "appsvc/Env.h"
+#include "appsvc/Options.h"
+#include "appsvc/PrintSettings.h"
 #include "analysis/AnalysisSetup.h"
 #include "core/StringTable.h"
 #include "layers/LayerTable.h"
+#include "macro/MacroState.h"
+#include "layers/LayerTypes.h"
+#include "layers/Layer.h"
 #include "macro/DrcRecord.h"
 #include "macro/Keywords.h"
 #include "macro/MacroBodies.h"
@@ -288,6 +293,75 @@ void AddRecordedTextCases(std::vector<tagROUNDTRIPCASE>& cases)
                              GetDesignEnv().HpglIn.SmallPlotSize = 1;
                          },
                          RecordedText(block)});
+    // The profile outlives a session: each session starts from the keys' defaults.
+    cases.push_back({"EXPORTBITMAP",
+                     [] {
+                         for (const char* key :
+                              {"Filename", "Format", "DPI", "BW", "Bg Color", "UseExtentsFrom", "BatchMode"})
+                             ProfilePutString("Export Bitmap", key, static_cast<const char*>(nullptr));
+                     },
+                     [] {
+                         ProfilePutString("Export Bitmap", "Filename", "/cam/board view.png");
+                         ProfilePutString("Export Bitmap", "Format", "PNG");
+                         ProfilePutInt("Export Bitmap", "DPI", 300);
+                         ProfilePutInt("Export Bitmap", "BW", 0);
+                         ProfilePutInt("Export Bitmap", "Bg Color", 0);
+                         ProfilePutInt("Export Bitmap", "UseExtentsFrom", 0);
+                         ProfilePutInt("Export Bitmap", "BatchMode", 0);
+                     },
+                     RecordedText("EXPORTBITMAP")});
+    for (const char* block : {"EXPORTGERBER", "EXPORTDPF"})
+        cases.push_back({block, nullptr,
+                         [block] {
+                             LoadMacroText(std::string("MACRO SetUp\n") + block +
+                                               "\nOUTFILE \"/cam/top layer.out\", 2\nEND\nENDMACRO\n",
+                                           "setup.mac");
+                             RunMacroByName("SetUp");
+                         },
+                         RecordedText(block)});
+    cases.push_back({"POUR", nullptr,
+                     [] {
+                         tagAP_POUR& p = GetDesignEnv().ApPour;
+                         p.BorderSource = 1;
+                         p.FillMethod = 0;
+                         p.FillType = 1;
+                         p.VectorPattern = 3;
+                         p.Hatch[0] = {20, 12700, 45.0, false};
+                         p.Hatch[2] = {-1, 2540, 90.0, false};
+                         p.DestLayer = 2;
+                         p.DrawClearance = 7620;
+                         p.FlashClearance = 10160;
+                         p.BorderDcode = 20;
+                         p.FillDcode = 11;
+                         p.FillStyle = 1;
+                         p.MinimumSize = 5080;
+                         p.Smooth = false;
+                         p.DotDcode = 12;
+                         p.RowSpacing = 25400;
+                         p.ColumnSpacing = 50800;
+                         p.CentreToCentre = false;
+                         p.RowStagger = false;
+                         p.OffsetRow1 = -2540;
+                         p.OffsetRow2 = 12700;
+                     },
+                     RecordedText("POUR")});
+    cases.push_back({"PRINT", nullptr,
+                     [] {
+                         tagPRINTSETTINGS& p = PrintSettingsInForce();
+                         p.flags = kPrintCenter | kPrintOverlay | kPrintBatch | kPrintColor | kPrintFitToPage;
+                         p.scale = 2.5;
+                         p.overlap = 12700;
+                         p.addBorder = true;
+                         p.borderText = "$DESIGN, $LAYERNAME";
+                         p.printerName = "Plotter 2";
+                         p.orientation = 2;
+                         p.paperSize = 9;
+                         p.paperSource = 7;
+                         p.copies = 3;
+                         p.firstPage = 2;
+                         p.lastPage = 4;
+                     },
+                     RecordedText("PRINT")});
     cases.push_back({"SPREAD", nullptr,
                      [] {
                          tagLYRSPREAD& s = GetDesignEnv().LayerSpread;
@@ -1121,6 +1195,22 @@ TEST_F(SettingsRowsTest, ConditionalLinesAndGoLines)
              GetDesignEnv().Teardrop.Append = 1;
          },
          {"\tRepFile\t\t\"/r.txt\", 1\n"}, {}},
+        {"EXPORTBITMAP without a file name", "EXPORTBITMAP",
+         [] {
+             ProfilePutString("Export Bitmap", "Filename", static_cast<const char*>(nullptr));
+             ProfilePutString("Export Bitmap", "Format", "PNG:Portable Network Graphic");
+         },
+         {"\tOutFile\t\t\"untitled\"\n", "\tFormat\t\t\"PNG\"\n", "\tGO\nEND\n"}, {"Portable"}},
+        {"POUR of an unknown type", "POUR", [] { GetDesignEnv().ApPour.VectorPattern = 7; },
+         {"\tType\t\t0\t# 0 == outline, 1 == solid, 2 == hatched, 3 == dotted\n", "\tLayer\t\t0\n"},
+         {"MinArea", "\tDCode"}},
+        {"POUR of a dotted fill", "POUR", [] { GetDesignEnv().ApPour.VectorPattern = 3; },
+         {"\tType\t\t3\t", "\tDotData\t\t10, 0.04, 0.04, 1, 1, 0.02, 0\n"}, {}},
+        {"PRINT of a window", "PRINT", [] { PrintSettingsInForce().flags = kPrintWindow; },
+         {"\tWindowMode\t$$YES\n", window}, {"\tGO\nEND"}},
+        {"PRINT of the view", "PRINT", [] { PrintSettingsInForce().flags = kPrintScreen; },
+         {"\tWindowMode\t$$NO\n", "\tScreen\t\t$$YES\n", "\tGO\nEND\n"}, {"GetWindow"}},
+        {"EXPORTGERBER of the active layer", "EXPORTGERBER", [] {}, {"\tOutFile\t\t\"\", 0\n"}, {}},
         {"isolated pad removal", "PADREMOVAL", [] {}, {"\tType\t\t\"Isolated\"\n"}, {"Stacked"}, 2570},
         {"stacked pad removal", "PADREMOVAL", [] {}, {"\tType\t\t\"Stacked\"\n"}, {"Isolated"}, 2580},
         {"PANELIZE without document", "PANELIZE", [] {}, {"\tVirtual\t\t0\n", "\tVentLayer\t1\n"}, {"Document"}},
@@ -1257,3 +1347,58 @@ TEST_F(SettingsRowsTest, BreakTabSetupWritesItsTemplate)
 }
 
 }  // namespace
+
+// LAYERN's layer rows: the block recorded for a layer and replayed onto that layer of a fresh
+// design sets its file, name, aperture list, type, polarity, file kind, extents, key, net id and
+// virtual flag again (the rows without a line of their own are left out).
+TEST_F(SettingsRowsTest, LayerRowsReplayOntoTheLayer)
+{
+    UseDesign();
+    const auto set = [] {
+        CLayer& l = *GetLayerTable()->GetLayer(1);
+        l.SetFile("/cam/in/top.gbr");
+        l.SetLyrName("Top Copper");
+        l.ApList = StringId("top.apl");
+        l.Type = LT_INNER;
+        l.Polarity = 0;
+        l.Ftype = 2;
+        l.extents = TRct<int>(-2540, 0, 254000, 508000);
+        l.Key = 4;
+        l.NetID = 7;
+        l.Virtual = 1;
+    };
+    const auto settings = [] {
+        const CLayer& l = *GetLayerTable()->GetLayer(1);
+        std::ostringstream out;
+        out << l.File << "|" << l.LyrName << "|" << l.ApList << "|" << l.Type << "|" << l.Polarity << "|" << l.Ftype
+            << "|" << l.extents.x1 << "," << l.extents.y1 << "," << l.extents.x2 << "," << l.extents.y2 << "|"
+            << l.Key << "|" << l.NetID << "|" << l.Virtual;
+        return out.str();
+    };
+    const std::string defaults = settings();
+    set();
+    const std::string recorded = settings();
+    ASSERT_NE(recorded, defaults);
+    SetMacroRecording(true);
+    MacroRun().currentLayer = 1;
+    const std::string text = RecordBlock("LAYERN", -1, "2");
+    MacroRun().currentLayer = -1;
+    SetMacroRecording(false);
+    for (const char* line : {"\tFile\t\t\"/cam/in/top.gbr\"\n", "\tLyrName\t\t\"Top Copper\"\n", "\tApList\t\t\"top.apl\"\n",
+                             "\tPolarity\t\"Clear\"\n", "\tKey\t\t5\n", "\tNetID\t\t7\n", "\tVirtual\t\t$$YES\n",
+                             "\tExtents\t\t-0.001, 0, 0.1, 0.2\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    EXPECT_EQ(text.find("NCToolTable"), std::string::npos) << text;
+    // The lines without a row here (COMMENTS, the format blocks) stay out of the replay.
+    std::string replay;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("(Unhandled", 0) != 0)
+            replay += line + "\n";
+    Restart();
+    UseDesign();
+    ASSERT_EQ(settings(), defaults);
+    Run(Wrap(replay));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage() << "\n" << replay;
+    EXPECT_EQ(settings(), recorded) << replay;
+}
