@@ -1,5 +1,6 @@
 // The Gerber reader on a generated RS-274-X layer: `gen <file> <scale>` writes the layer
-// (scale 1: about a million flashes, a million draws, arcs, regions and one aperture macro);
+// (scale 1: about a million flashes, a million draws, arcs, regions and one aperture macro;
+// `gen-plain` the flashes and draws alone);
 // `read <file>` reads it onto a design layer and prints one JSON line with the primitives read,
 // the read's wall time, the CPU time of the reading thread and the process's peak memory before
 // and after the read.
@@ -35,13 +36,14 @@ double ThreadCpuMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-int Generate(const char* path, double scale)
+int Generate(const char* path, double scale, bool plain)
 {
     std::FILE* f = std::fopen(path, "wb");
     if (!f)
         return 1;
     const long flashes = static_cast<long>(1000000 * scale), draws = static_cast<long>(1000000 * scale);
-    const long arcs = static_cast<long>(100000 * scale), regions = static_cast<long>(20000 * scale);
+    const long arcs = plain ? 0 : static_cast<long>(100000 * scale);
+    const long regions = plain ? 0 : static_cast<long>(20000 * scale);
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> pos(0, 9999999);  // 2.5 format in inches: 0-99.99999
     std::fputs("G04 generated layer*\n%FSLAX25Y25*%\n%MOIN*%\n%AMTHERM*7,0,0,$1,$2,$3,45*%\n", f);
@@ -109,9 +111,11 @@ int main(int argc, char** argv)
 {
     KeepHeapsGrown();  // as the program does
     if (argc >= 4 && std::string(argv[1]) == "gen")
-        return Generate(argv[2], std::atof(argv[3]));
+        return Generate(argv[2], std::atof(argv[3]), false);
+    if (argc >= 4 && std::string(argv[1]) == "gen-plain")
+        return Generate(argv[2], std::atof(argv[3]), true);
     if (argc >= 3 && std::string(argv[1]) == "read")
         return ReadLayer(argv[2]);
-    std::fprintf(stderr, "usage: %s gen <file> <scale> | read <file>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s gen|gen-plain <file> <scale> | read <file>\n", argv[0]);
     return 2;
 }

@@ -1,14 +1,17 @@
 // The Gerber file through the program's own chain: `<in> <out>` opens the file as the program
 // opens a file named on its command line (the reader, then what the open does to the design), and
 // writes its first layer with File > Export > Gerber's writer in RS-274-X, in the file's units and
-// digits, as `out`. Prints one JSON line {"opened": 0|1, "written": 0|1}; the exit code is 0 only
-// when both are 1. bench/gerbv_compare.py checks the written file against the original with it.
+// digits, as `out`. Prints one JSON line {"opened": 0|1, "written": 0|1, "items": n, "peak_kb": k}
+// (the items of the layer read, the process's peak resident size at the end); the exit code is 0
+// only when both are 1. bench/gerbv_compare.py checks the written file against the original with
+// it, bench/gerber_process.py times it as a whole process.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "appsvc/AbortCheck.h"
+#include "bench/PeakRss.h"
 #include "io/export/GerberExport.h"
 #include "io/gerber/FileFormat.h"
 #include "layers/Layer.h"
@@ -57,6 +60,7 @@ int main(int argc, char** argv)
     std::filesystem::remove(out, ec);
     const bool written =
         ExportGerberLayers(*design, format, out.parent_path().string()) && std::filesystem::exists(out, ec);
-    std::printf("{\"opened\": 1, \"written\": %d}\n", written ? 1 : 0);
+    std::printf("{\"opened\": 1, \"written\": %d, \"items\": %lld, \"peak_kb\": %ld}\n", written ? 1 : 0,
+                static_cast<long long>(layer->GetSlotCount()), BenchPeakRssKb());
     return written ? 0 : 1;
 }

@@ -5,7 +5,8 @@
 # usage: bench/run.sh [benchmark filter regex]      results also go to build-bench/zandro_bench.json
 # THREADS sets the polygon library's threads (default 1, 0 for one per core).
 # The filter "gerber" runs the Gerber reader against gerbv instead (bench/gerber.py), "gerber-write"
-# our read and write against gerbv's read and export (bench/gerber_write.py), "ncdrill"
+# our read and write against gerbv's read and export (bench/gerber_write.py), "gerber-process" the
+# same and the PNG at 1000 dpi as whole processes against gerbv's (bench/gerber_process.py), "ncdrill"
 # the NC reader and writer (bench/ncdrill.py), "gencad" the GenCAD read, import and design write beside wc -l
 # (bench/gencad.py), "odb" the ODB++ reader beside bsdtar and wc -l (bench/odb.py), "ipc2581" the
 # IPC-2581 reader beside a bare expat pass (bench/ipc2581.py), "view" the view's rendering
@@ -227,6 +228,12 @@ if [ "${1:-}" = gerber ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null
   cmake --build build-bench -j "${JOBS:-4}" --target gerber_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
   exec python3 bench/gerber.py build-bench/bin/gerber_bench build-bench/gerber
+fi
+if [ "${1:-}" = gerber-process ]; then
+  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null
+  cmake --build build-bench -j "${JOBS:-4}" --target gerber_bench program_gerber_write bitmap_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
+  shift
+  exec python3 bench/gerber_process.py build-bench/bin/gerber_bench build-bench/bin/program_gerber_write build-bench/bin/bitmap_bench build-bench/gerber_process "$@"
 fi
 if [ "${1:-}" = gerber-write ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null

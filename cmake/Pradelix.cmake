@@ -237,11 +237,14 @@ endfunction()
 # The functions a Gerber read runs (cmake/code-order.txt, remade by scripts/code-order) first in the
 # target's text (the program, the shared libraries, the Gerber benchmarks), when linked by lld. The kernel maps the 64 KB around each fault in code, so the
 # few hundred KB a read runs, spread over every file's code, mapped nearly the whole text; placed
-# together they take a few such windows. Names the file lacks stay where they were.
+# together they take a few such windows. Names the file lacks stay where they were. The static
+# initialisers (.text.startup), which every start runs, each beside its own file's code otherwise,
+# and the cold code (.text.unlikely) lie in sections of their own.
 function(px_code_order target)
   if(PRADELIX_LINKER STREQUAL "lld")
     set(order ${CMAKE_SOURCE_DIR}/cmake/code-order.txt)
-    target_link_options(${target} PRIVATE -Wl,--symbol-ordering-file=${order} -Wl,--no-warn-symbol-ordering)
+    target_link_options(${target} PRIVATE -Wl,--symbol-ordering-file=${order} -Wl,--no-warn-symbol-ordering
+      -Wl,-z,keep-text-section-prefix)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${order})
   endif()
 endfunction()

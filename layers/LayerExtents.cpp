@@ -100,10 +100,23 @@ uint64_t CLayer::GetCellMask(const TRct<int>& r) const
 {
     if (r.IsEmpty() || !m_grid)
         return 0;
+    // The grid is 8 columns by 8 rows (BuildGrid, or every cell empty): a cell's x range is its
+    // column's, its y range its row's, and touching is a test of each axis. So the mask is the
+    // touched rows times the touched columns, 16 tests instead of 64 (every item of a read layer
+    // comes here once).
+    unsigned columns = 0, rows = 0;
+    for (int i = 0; i < 8; ++i) {
+        const TRct<int>& c = m_grid[i];
+        if (c.x1 <= c.x2 && c.x1 <= r.x2 && r.x1 <= c.x2)
+            columns |= 1u << i;
+        const TRct<int>& w = m_grid[8 * i];
+        if (w.y1 <= w.y2 && w.y1 <= r.y2 && r.y1 <= w.y2)
+            rows |= 1u << i;
+    }
     uint64_t mask = 0;
-    for (int i = 0; i < kGridCells; ++i)
-        if (Touches(m_grid[i], r))
-            mask |= uint64_t(1) << i;
+    for (int i = 0; i < 8; ++i)
+        if (rows & (1u << i))
+            mask |= static_cast<uint64_t>(columns) << (8 * i);
     return mask;
 }
 

@@ -348,6 +348,42 @@ TEST_F(LayerTest, GridCellsAndMasks)
     EXPECT_FALSE(m & (uint64_t(1) << 56));
 }
 
+// The mask of a box is every cell it touches, edges and corners included, whatever the extents:
+// each cell tested on its own gives the same bits.
+TEST_F(LayerTest, CellMaskOfABoxIsEveryCellItTouches)
+{
+    CLayerTable* t = NewTable();
+    CLayer* l = t->GetLayer(0);
+    const auto byCell = [l](const TRct<int>& r) {
+        uint64_t mask = 0;
+        for (int i = 0; i < kGridCells; ++i) {
+            const TRct<int>& c = l->GetGrid()[i];
+            if (!c.IsEmpty() && !r.IsEmpty() && c.x1 <= r.x2 && r.x1 <= c.x2 && c.y1 <= r.y2 && r.y1 <= c.y2)
+                mask |= uint64_t(1) << i;
+        }
+        return mask;
+    };
+    const TRct<int> boxes[] = {
+        {0, 0, 0, 0},         {100, 10, 100, 10}, {99, 9, 101, 11},   {-50, -50, -1, -1}, {-50, -50, 0, 0},
+        {799, 79, 900, 900},  {800, 80, 900, 900}, {250, 0, 260, 79}, {0, 35, 799, 36},   {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+        {300, 20, 200, 30},   {300, 30, 400, 20},  {701, 71, 702, 72}, {-5, 40, 5, 40}};
+    const TRct<int> extents[] = {{0, 0, 799, 79}, {-7, 3, 5, 1000000}, {INT_MIN + 1, INT_MIN + 1, INT_MAX - 1, INT_MAX - 1}};
+    for (const TRct<int>& e : extents) {
+        l->extents = e;
+        l->BuildGrid();
+        for (const TRct<int>& b : boxes)
+            EXPECT_EQ(l->GetCellMask(b), byCell(b)) << b.x1 << "," << b.y1 << " " << b.x2 << "," << b.y2;
+    }
+    l->extents = TRct<int>(0, 0, 799, 79);
+    l->BuildGrid();
+    EXPECT_EQ(l->GetCellMask(TRct<int>(250, 0, 260, 79)), 0x0404040404040404u);  // one column, every row
+    EXPECT_EQ(l->GetCellMask(TRct<int>(100, 10, 100, 10)), 0x303u);             // a corner of four cells
+    l->extents = TRct<int>::Empty();
+    l->BuildGrid();
+    for (const TRct<int>& b : boxes)
+        EXPECT_EQ(l->GetCellMask(b), 0u);
+}
+
 TEST_F(LayerTest, DeletingLeavesExtentsUntilRecompute)
 {
     CLayerTable* t = NewTable();
