@@ -89,13 +89,8 @@ TEST_F(ProgramTest, ExitCodesSayHowTheJobEnded)
          103,
          "Syntax error at line: 3 - Unrecognized keyword in this context: FOO"},
         {"MACRO Main\nSTOP\nENDMACRO\n", {}, 101, "Stopped at line: 2"},
-        {"MACRO Main\nPADREMOVAL\nEND\nENDMACRO\n", {}, 120,
-         "The keyword PADREMOVAL is not available in this version"},
-        // A block without a body stops at its first line instead of running as nothing.
-        {"MACRO Main\nPADREMOVAL\nEND\nEXITAPP\nENDMACRO\n",
-         {},
-         120,
-         "Error at line: 2 - The keyword PADREMOVAL is not available in this version"},
+        // The one function this build leaves out stops the run as a syntax error, EXITAPP unreached.
+        {"MACRO Main\nRUNUID 1000\nEXITAPP\nENDMACRO\n", {}, 103, "RUNUID 1000 is not available in this version"},
         {"MACRO Other\nENDMACRO\n", {}, 2, "Macro \"Main\" not found."},
         {"MACRO Main\nCALLMACRO Sub\nSET $a = 1\nENDMACRO\nMACRO Sub\nEXITAPP\nENDMACRO\n", {}, 0, ""},
     };
