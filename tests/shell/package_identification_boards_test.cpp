@@ -315,7 +315,8 @@ TEST_F(PackageIdentificationBoardsTest, KicadArenaPastes)
     // a quarter turn as rounded outlines, which the import makes turned rectangles. Misses: four
     // 1210 on the bottom (C3, C6, C9, C12), whose pads (D11, D16, D30, D32: 1.15 x 2.7 mm at 60
     // and 150 degrees) the import leaves outlines, while the same pad at 30 and 120 degrees
-    // becomes a rectangle. The barrel jack and the headers are no package of the file.
+    // becomes a rectangle: the shape recognition refuses the first at its automatic tolerance of
+    // 0.1 % and takes them from 0.3 %. The barrel jack and the headers are no package of the file.
     Check({"arena",
            "gerber/kicad9-g4-arena-top-zip",
            "arena_top_12-12-F_Paste.gtp",
