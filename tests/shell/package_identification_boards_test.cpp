@@ -211,8 +211,8 @@ TEST_F(PackageIdentificationBoardsTest, LimeSdrPanelPadMasters)
 {
     // Misses: 64 CAP0402 and their 64 parts turned a quarter (extras): the panel puts 0402 chips in
     // two-by-two blocks of equal pads 1.0 mm apart one way and 1.0 to 1.025 mm the other, which
-    // the 0402 definition takes either way, so the pads alone cannot tell the pairs (the run's
-    // silkscreen check is what settles them); the four SOT23-3, whose group rectangle a
+    // the 0402 definition takes either way, so the pads alone cannot tell the pairs; the run makes
+    // the other pairing without asking which (not settled why); the four SOT23-3, whose group rectangle a
     // neighbouring 0402 pad crosses (the foreign-pad rule); R59 and R62 of each of the four boards
     // (8 RES0402), two alternative 0 ohm links on the bottom whose second pads overlap 14 um
     // apart: each pair's segment crosses the other link's pad, so the two-pin search takes
