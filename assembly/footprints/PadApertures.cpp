@@ -363,8 +363,25 @@ bool RememberedShapeMatch(const CAperture& pin, const CAperture& flash, int angl
     return matches;
 }
 
-// Outside any turn: the untouched outlines compared.
-constexpr int kOutlinesAsTheyAre = std::numeric_limits<int>::min();
+// Outside any turn: the loose test, whatever the turn between the two pads.
+constexpr int kOutlinesAnyTurn = std::numeric_limits<int>::min();
+
+// The other's outline lies on the first's at some turn: a quarter turn of its own (definitions
+// drawn in other orientations) or one of those from the first's turn (the same pad turned by any
+// angle, as a pad of a part placed off the quarter turns).
+bool OutlinesMatchAnyTurn(const CAperture& a, const CAperture& b, int tolerance)
+{
+    int g = 0;
+    if (OutlineMatchAngle(a, b, tolerance, g))
+        return true;
+    if (ReduceTurn(static_cast<long long>(a.GetRotation()) - b.GetRotation()) % 90000 == 0)
+        return false;
+    std::unique_ptr<CAperture> turned(b.Clone());
+    if (!turned)
+        return false;
+    turned->SetRotation(a.GetRotation());
+    return OutlineMatchAngle(a, *turned, tolerance, g);
+}
 
 // The true shape test: the flash turned back by the angle lies on the pin's pad.
 bool TrueShapeMatches(const CAperture& pin, const CAperture& flash, int angle, int tolerance)
@@ -409,8 +426,8 @@ bool CPin::ApertureMatches(const CApertureList& apertures, const CAperture& flas
     if (p->IsCustom() || flash.IsCustom()) {
         if (!GetCheckCustomsVsIntrinsics() && !(p->IsCustom() && flash.IsCustom()))
             return false;
-        return RememberedShapeMatch(*p, flash, kOutlinesAsTheyAre, tolerance, [&] {
-            return p->IsCustom() ? OutlinesMatch(*p, flash, tolerance) : OutlinesMatch(flash, *p, tolerance);
+        return RememberedShapeMatch(*p, flash, kOutlinesAnyTurn, tolerance, [&] {
+            return p->IsCustom() ? OutlinesMatchAnyTurn(*p, flash, tolerance) : OutlinesMatchAnyTurn(flash, *p, tolerance);
         });
     }
     int pk = 0, fk = 0, ps = 0, fs = 0;

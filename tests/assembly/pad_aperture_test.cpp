@@ -386,6 +386,46 @@ TEST_F(PadApertureTest, CustomPadsAgainstStandardOnesNeedTheSetting)
     }
 }
 
+// A w by h rectangle drawn as one polygon.
+CGraphic BoxGraphic(int w, int h)
+{
+    CGraphic g;
+    auto* q = new tagADPOLYGON;
+    q->n = 4;
+    q->pts = {{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}, {-w / 2, -h / 2}};
+    g.Append(q);
+    return g;
+}
+
+// The loose test collects a flash of the pin's custom pad at any turn: a pin whose pad is the
+// definition turned by 90 degrees takes flashes of it unturned, and a part off the quarter turns
+// flashes it at any angle; the true test at the angle decides later.
+TEST_F(PadApertureTest, LooseMatchOfCustomPadsAtAnyTurn)
+{
+    const int box = m_apertures.AddCustomAp("BOX", BoxGraphic(kPadMm, 2 * kPadMm));
+    const int wide = m_apertures.AddCustomAp("WIDE", BoxGraphic(2 * kPadMm, kPadMm));
+    const int larger = m_apertures.AddCustomAp("LARGER", BoxGraphic(kPadMm, 3 * kPadMm));
+    ASSERT_GE(box, 0);
+    ASSERT_GE(wide, 0);
+    ASSERT_GE(larger, 0);
+    const CPin pin = PinWith(CApCustom(box, ApTypeSMT, &m_apertures, 90000));
+    struct Case {
+        int definition;
+        int rotation;
+        bool matches;
+    } cases[] = {
+        {box, 90000, true},  {box, 0, true},     {box, 270000, true},   {box, 35096, true},
+        {wide, 0, true},     {wide, 44999, true}, {larger, 0, false},    {larger, 35096, false},
+    };
+    for (const Case& c : cases) {
+        const CApCustom flash(c.definition, ApTypeSMT, &m_apertures, c.rotation);
+        EXPECT_EQ(pin.ApertureMatches(m_apertures, flash, 2540), c.matches) << c.definition << " at " << c.rotation;
+    }
+    const CApCustom unturned(box, ApTypeSMT, &m_apertures, 0);
+    EXPECT_TRUE(pin.MatchesFlashAperture(m_apertures, unturned, 90000, 2540)) << "placed at 90 degrees it lies on it";
+    EXPECT_FALSE(pin.MatchesFlashAperture(m_apertures, unturned, 0, 2540)) << "at 0 it does not";
+}
+
 TEST_F(PadApertureTest, MatchApertureOfCustomPads)
 {
     const int def = m_apertures.AddCustomAp("DISC", DiscGraphic(kPadMm));

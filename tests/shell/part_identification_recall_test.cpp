@@ -268,11 +268,12 @@ TEST_F(PartIdentificationRecallTest, MetaCarrierIsFoundAgain)
     ExpectFoundAgain({"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip"});
 }
 
-// Off until it reaches 100 %. Measured: 2 of 42 right, 14 parts made. Not found: the 12 PLCC28
-// (placed at angles such as 35.096 and 82.601 degrees, off the search's quarter and 22.5 degree
-// steps), 17 of the 1206T on the top (7 made where the job has none), 5 SIP9 (5 made off their
-// centres), the four SOIC8, the SOIC14 and the SOIC16. Cause not settled: the pins here carry
-// their own transforms and pads (IPC-2581), unlike the other CAD sets.
+// Off until it reaches 100 %. Measured: 2 of 42 right, 14 parts made. The job's packages have no
+// land-pattern pads, so the import gives each pin a round pad of the smaller side of its own: the
+// 17 1206T, 6 SOIC and 12 PLCC28 pins are rounds on copper rectangles and cannot fit (the 1206T's
+// 1.016 mm rounds make 7 parts on round pads where the job has none). The 5 SIP9 are found on
+// their pads turned by 180 degrees: nine equal pads in a row with the centroid on pin 1, so the
+// pads are symmetric and the centroid is not. With the pins' own pads (tried, not kept) 18 of 42.
 TEST_F(PartIdentificationRecallTest, DISABLED_Ipc2581TestcaseIsFoundAgain)
 {
     ExpectFoundAgain({"ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml"});
