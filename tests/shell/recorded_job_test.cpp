@@ -1,20 +1,29 @@
 // A job recorded in one session and replayed by the batch program in another: the real ODB++ job
-// opened, then IPC-2581, Gerber and NC data export, netlist generation and IPC-D-356A export run
-// through the dispatcher with recording on and their windows answered by a script (or as they
-// open); the recorded text run by `pradelix --batch` in a fresh process must write the same files
-// (dates and times aside).
+// opened, then netlist generation, IPC-D-356A export and its import back as the external nets, a
+// layer's items moved, DRC and netlist compare, IPC-2581, Gerber and NC data export run through
+// the dispatcher with recording on and their windows answered by a script (or as they open); the
+// recorded text run by `pradelix --batch` in a fresh process must write the same files (dates and
+// times aside) and log the same error counts. ODB++ export has no macro keyword, so it is not part
+// of the replay.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ProgramFixture.h"
 #include "ProgramRunner.h"
+#include "analysis/DrcDialog.h"
 #include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/ViewCoords.h"
+#include "commands/edit/SelectFilter.h"
+#include "model/Browse.h"
 #include "io/export/GerberExport.h"
 #include "io/export/ipc2581/Export2581Dialog.h"
 #include "io/nc/NcExportDialog.h"
@@ -22,10 +31,15 @@
 #include "layers/LayerTable.h"
 #include "macro/Macro.h"
 #include "macro/MacroRecorder.h"
+#include "netlist/external/NetlistCompareDialog.h"
+#include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/RegularFile.h"
 #include "platform/UiPort.h"
+#include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
+#include "shell/DrcCommand.h"
+#include "shell/NetlistCompareCommand.h"
 #include "shell/WindowDialogs.h"
 
 namespace recordedjob {
@@ -43,6 +57,8 @@ struct JobDialogs final : IWindowDialogs {
         return true;
     }
     std::string gerberFolder;
+    bool ShowDrcDialog(CDrcDialogModel& dialog) override { return dialog.Run() == CDrcDialogModel::End::Run; }
+    bool ShowNetlistCompare(CNetlistCompareDialog& dialog) override { return dialog.Run(); }
     bool ShowExportIpc2581(CExport2581Dlg& dialog) override
     {
         dialog.ChangeFormatVersion("Revision B");
@@ -74,6 +90,39 @@ std::string WithoutRunNames(const std::string& text)
     return std::regex_replace(timeless, unpacked, "<job>");
 }
 
+// The log's error counts (analysis passes and totals, the netlist compare's checks), in order.
+std::vector<std::string> ErrorCounts(const std::vector<std::string>& lines)
+{
+    static const std::regex count(R"((Pass .*: \d+ errors.*|Total errors.*|No Analysis errors found\.|.*: \d+ errors\.))");
+    std::vector<std::string> out;
+    std::smatch m;
+    for (const std::string& line : lines)
+        if (std::regex_search(line, m, count))
+            out.push_back(m.str(1));
+    return out;
+}
+
+// A saved log's lines without the entry type each starts with.
+std::vector<std::string> Lines(const std::string& text)
+{
+    static const std::regex type(R"(^[A-Za-z ]+:\t+)");
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(std::regex_replace(line, type, ""));
+    return out;
+}
+
+// A point typed into the active command, as the coordinate entry sends it; the clock then moves
+// on, so that the next is no second click.
+void Type(CFixedClock& clock, int x, int y)
+{
+    GetDesignEnv().AbsCoords.x = x;
+    GetDesignEnv().AbsCoords.y = y;
+    CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
+    clock.AdvanceMs(600);
+}
+
 std::string Replaced(std::string text, const std::string& what, const std::string& with)
 {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -102,10 +151,20 @@ TEST_F(RecordedJobTest, TheBuddyJobRecordedHereIsReplayedByTheBatchProgram)
 
     const std::string here = Path("here.xml"), here356 = Path("here.ipc");
     MacroRecorderState().text.clear();
+    const size_t logStart = LogEntryCount();
     SetMacroRecording(true);
+    // The netlist (Netlist > Generate, its window as it opens), exported as IPC-D-356A (its
+    // options as they open) and read back as the external nets the compare checks against.
+    DispatchCommand(2540);
+    GetDesignEnv().Netlists[0].OutFile = here356;
+    DispatchCommand(1745);
+    HeadlessUiPort().PushFileAnswer(here356);
+    DispatchCommand(1830);
+    // The analysis with the passes as they are, then the compare with its window's choices.
+    DispatchCommand(kCmdAnalysisDrc);
+    DispatchCommand(kCmdAnalysisNetCompare);
     HeadlessUiPort().PushFileAnswer(here);
     DispatchCommand(1677);
-    // The IPC-D-356A options as they open (no window: as OK), to the file set here.
     // Gerber: the layers the export window offers checked, into a folder of their own.
     const std::string gerberHere = Path("gerber-here"), gerberThere = Path("gerber-there");
     std::filesystem::create_directories(gerberHere);
@@ -121,24 +180,28 @@ TEST_F(RecordedJobTest, TheBuddyJobRecordedHereIsReplayedByTheBatchProgram)
     HeadlessUiPort().PushAnswer(6);
     HeadlessUiPort().PushAnswer(6);
     DispatchCommand(1691);
-    // The netlist first (Netlist > Generate, its window as it opens), as the export needs it.
-    DispatchCommand(2540);
-    GetDesignEnv().Netlists[0].OutFile = here356;
-    DispatchCommand(1745);
     SetMacroRecording(false);
     const std::string recorded = MacroRecorderState().text;
     ASSERT_TRUE(std::filesystem::exists(here)) << recorded;
     ASSERT_TRUE(std::filesystem::exists(here356)) << recorded;
     ASSERT_NE(recorded.find("EXPORTIPC2581\n"), std::string::npos) << recorded;
     ASSERT_NE(recorded.find("EXPORTIPCD356A\n"), std::string::npos) << recorded;
+    ASSERT_NE(recorded.find("IMPORTIPCD356"), std::string::npos) << recorded;
+    ASSERT_NE(recorded.find("DRC"), std::string::npos) << recorded;
+    ASSERT_NE(recorded.find("NETLISTCOMPARE\n"), std::string::npos) << recorded;
+    std::vector<std::string> logged;
+    const std::vector<tagBXLOG> entries = LogEntries();
+    for (size_t i = logStart; i < entries.size(); ++i)
+        logged.push_back(entries[i].text);
+    const std::vector<std::string> counts = ErrorCounts(logged);
 
     // The batch run writes its files beside the ones written here.
     const std::string there = Path("there.xml"), there356 = Path("there.ipc");
-    const std::string macro = Path("job.mac");
+    const std::string macro = Path("job.mac"), log = Path("there.log");
     std::ofstream(macro) << "MACRO Main\n"
                          << open << Replaced(Replaced(Replaced(Replaced(recorded, here, there), here356, there356), gerberHere, gerberThere),
                                           ncHere, ncThere)
-                         << "EXITAPP\nENDMACRO\n";
+                         << "SAVELOG \"" << log << "\"\nEXITAPP\nENDMACRO\n";
     pxtest::ProgramRunOptions run;
     run.deadline = std::chrono::seconds(120);
     const pxtest::ProgramOutcome o =
@@ -165,6 +228,10 @@ TEST_F(RecordedJobTest, TheBuddyJobRecordedHereIsReplayedByTheBatchProgram)
     const std::string c = WithoutRunNames(Read(here356)), d = WithoutRunNames(Read(there356));
     EXPECT_GT(c.size(), 1000u);
     EXPECT_TRUE(c == d) << "the replayed IPC-D-356A file differs";
+    // The same analysis and compare counts.
+    ASSERT_TRUE(std::filesystem::exists(log)) << o.log;
+    EXPECT_FALSE(counts.empty()) << recorded;
+    EXPECT_EQ(ErrorCounts(Lines(Read(log))), counts) << recorded;
 
 }
 
