@@ -7,6 +7,7 @@
 // of the replay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +70,8 @@ struct JobDialogs final : IWindowDialogs {
     }
 };
 
+std::string WithoutRunNames(const std::string& text);
+
 class RecordedJobTest : public shelltest::ProgramDialogsTest<JobDialogs> {
 protected:
     RecordedJobTest() : ProgramDialogsTest("recorded-job") {}
@@ -76,6 +79,20 @@ protected:
     {
         SetMacroRecording(false);
         ProgramDialogsTest::TearDown();
+    }
+    // Every file written into one folder was written into the other with the same text.
+    void ExpectSameFolders(const std::string& from, const std::string& to, const std::string& why)
+    {
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(from)) {
+            const std::string name = entry.path().filename().string();
+            SCOPED_TRACE(name);
+            ++files;
+            const std::string replayed = JoinPath(to, name);
+            ASSERT_TRUE(std::filesystem::exists(replayed)) << why;
+            EXPECT_TRUE(WithoutRunNames(Read(entry.path().string())) == WithoutRunNames(Read(replayed)));
+        }
+        EXPECT_GT(files, 0) << from << "\n" << why;
     }
 };
 
@@ -212,18 +229,8 @@ TEST_F(RecordedJobTest, TheBuddyJobRecordedHereIsReplayedByTheBatchProgram)
     const std::string a = WithoutRunNames(Read(here)), b = WithoutRunNames(Read(there));
     EXPECT_GT(a.size(), 10000u);
     EXPECT_TRUE(a == b) << "the replayed IPC-2581 file differs";
-    for (const auto& [from, to] : {std::pair(gerberHere, gerberThere), std::pair(ncHere, ncThere)}) {
-        int files = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(from)) {
-            const std::string name = entry.path().filename().string();
-            SCOPED_TRACE(name);
-            ++files;
-            const std::string replayed = JoinPath(to, name);
-            ASSERT_TRUE(std::filesystem::exists(replayed)) << o.log;
-            EXPECT_TRUE(WithoutRunNames(Read(entry.path().string())) == WithoutRunNames(Read(replayed)));
-        }
-        EXPECT_GT(files, 0) << from << "\n" << recorded;
-    }
+    for (const auto& [from, to] : {std::pair(gerberHere, gerberThere), std::pair(ncHere, ncThere)})
+        ExpectSameFolders(from, to, o.log + "\n" + recorded);
     ASSERT_TRUE(std::filesystem::exists(there356)) << o.log << "\n" << recorded;
     const std::string c = WithoutRunNames(Read(here356)), d = WithoutRunNames(Read(there356));
     EXPECT_GT(c.size(), 1000u);
@@ -233,6 +240,125 @@ TEST_F(RecordedJobTest, TheBuddyJobRecordedHereIsReplayedByTheBatchProgram)
     EXPECT_FALSE(counts.empty()) << recorded;
     EXPECT_EQ(ErrorCounts(Lines(Read(log))), counts) << recorded;
 
+}
+
+// The Gerber job: the KiCad board's Gerber and drill files read in the same way in both sessions;
+// here a layer's items moved, DRC run, the netlist generated and exported as IPC-D-356A, the
+// Gerber and NC data exported, all recorded; the batch replay writes the same files and logs the
+// same error counts.
+TEST_F(RecordedJobTest, TheArenaGerberJobRecordedHereIsReplayedByTheBatchProgram)
+{
+    const char* other = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const std::filesystem::path root = other && *other ? other : PRADELIX_SHARED_TESTDATA;
+    const std::filesystem::path gerbers = root / "gerber" / "kicad8-g4-arena-top";
+    const std::filesystem::path drills = root / "drill" / "kicad8-g4-arena-top";
+    if (!std::filesystem::exists(gerbers) || !std::filesystem::exists(drills))
+        GTEST_SKIP() << "no shared test data";
+    const std::string program = JoinPath(ExecutableFolder(), "pradelix");
+    if (!FileExists(program))
+        GTEST_SKIP() << "no program at " << program;
+
+    // Each file onto a layer of its own, in name order, Gerber first.
+    std::vector<std::filesystem::path> gerberFiles, drillFiles;
+    for (const auto& entry : std::filesystem::directory_iterator(gerbers))
+        if (entry.path().extension() != ".gbrjob")
+            gerberFiles.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(drills))
+        drillFiles.push_back(entry.path());
+    std::sort(gerberFiles.begin(), gerberFiles.end());
+    std::sort(drillFiles.begin(), drillFiles.end());
+    std::string open;
+    int layer = 0;
+    for (const auto& file : gerberFiles)
+        open += "IMPORTGERBER \"" + file.string() + "\", " + std::to_string(++layer) + "\n";
+    for (const auto& file : drillFiles)
+        open += "IMPORTNC \"" + file.string() + "\", " + std::to_string(++layer) + "\n";
+    LoadMacroText("MACRO Open\n" + open + "ENDMACRO\n", Path("open.mac"));
+    ASSERT_EQ(RunMacroByName("Open"), 1);
+    GetDesignEnv().MacroRunning = 0;
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    CLayerTable* design = GetLayerTable();
+    ASSERT_NE(design, nullptr);
+    // The plated drill file holds the holes (the back paste and the unplated drill file nothing).
+    for (size_t i = 0; i < drillFiles.size(); ++i)
+        if (drillFiles[i].filename().string().find("-PTH") != std::string::npos)
+            ASSERT_FALSE(design->GetLayer(static_cast<int>(gerberFiles.size() + i))->IsEmpty(true));
+
+    const std::string here356 = Path("here.ipc");
+    MacroRecorderState().text.clear();
+    const size_t logStart = LogEntryCount();
+    SetMacroRecording(true);
+    // The front copper's items (the layer of F_Cu) moved by a window over the whole board.
+    int copper = -1;
+    for (size_t i = 0; i < gerberFiles.size(); ++i)
+        if (gerberFiles[i].filename().string().find("F_Cu") != std::string::npos)
+            copper = static_cast<int>(i);
+    ASSERT_GE(copper, 0);
+    constexpr int kInch = 2540000;
+    const TRct<int> board(-100 * kInch, -100 * kInch, 100 * kInch, 100 * kInch);
+    CSelectFilter& filter = CurrentSelectFilter();
+    filter.Reset();
+    filter.mode = kSelectWindow;
+    filter.SetLayers({copper});
+    const size_t items = FilteredItemsIn(*design, board).size();
+    ASSERT_GT(items, 0u);
+    CFixedClock clock{CFixedClock::MakeTime(2027, 1, 1), 1000};
+    SetClock(&clock);
+    DispatchCommand(1540);
+    Type(clock, board.x1, board.y1);
+    Type(clock, board.x2, board.y2);
+    Type(clock, 0, 0);
+    Type(clock, kInch / 10, kInch / 20);
+    if (IsCommandActive())
+        EndActiveCommand();
+    SetClock(nullptr);
+    DispatchCommand(kCmdAnalysisDrc);
+    DispatchCommand(2540);
+    GetDesignEnv().Netlists[0].OutFile = here356;
+    DispatchCommand(1745);
+    const std::string gerberHere = Path("gerber-here"), gerberThere = Path("gerber-there");
+    std::filesystem::create_directories(gerberHere);
+    std::filesystem::create_directories(gerberThere);
+    dialogs.gerberFolder = gerberHere;
+    DispatchCommand(1710);
+    const std::string ncHere = Path("nc-here"), ncThere = Path("nc-there");
+    std::filesystem::create_directories(ncHere);
+    std::filesystem::create_directories(ncThere);
+    dialogs.ncFolder = ncHere;
+    HeadlessUiPort().PushAnswer(6);
+    HeadlessUiPort().PushAnswer(6);
+    DispatchCommand(1691);
+    SetMacroRecording(false);
+    const std::string recorded = MacroRecorderState().text;
+    ASSERT_NE(recorded.find("MOVE"), std::string::npos) << recorded;
+    ASSERT_NE(recorded.find("DRC"), std::string::npos) << recorded;
+    ASSERT_TRUE(std::filesystem::exists(here356)) << recorded;
+    std::vector<std::string> logged;
+    const std::vector<tagBXLOG> entries = LogEntries();
+    for (size_t i = logStart; i < entries.size(); ++i)
+        logged.push_back(entries[i].text);
+    const std::vector<std::string> counts = ErrorCounts(logged);
+
+    const std::string there356 = Path("there.ipc");
+    const std::string macro = Path("job.mac"), log = Path("there.log");
+    std::ofstream(macro) << "MACRO Main\n"
+                         << open
+                         << Replaced(Replaced(Replaced(recorded, here356, there356), gerberHere, gerberThere), ncHere,
+                                     ncThere)
+                         << "SAVELOG \"" << log << "\"\nEXITAPP\nENDMACRO\n";
+    pxtest::ProgramRunOptions run;
+    run.deadline = std::chrono::seconds(120);
+    const pxtest::ProgramOutcome o =
+        pxtest::RunProgram(program, {"--batch", "-M", macro, "-R", "Main"}, m_folder.Path(), run);
+    ASSERT_FALSE(o.timedOut);
+    ASSERT_EQ(o.code, 0) << o.log << "\n" << recorded;
+    for (const auto& [from, to] : {std::pair(gerberHere, gerberThere), std::pair(ncHere, ncThere)})
+        ExpectSameFolders(from, to, o.log + "\n" + recorded);
+    ASSERT_TRUE(std::filesystem::exists(there356)) << o.log << "\n" << recorded;
+    EXPECT_TRUE(WithoutRunNames(Read(here356)) == WithoutRunNames(Read(there356))) << "the replayed IPC-D-356A file differs";
+    ASSERT_TRUE(std::filesystem::exists(log)) << o.log;
+    EXPECT_FALSE(counts.empty()) << recorded;
+    EXPECT_EQ(ErrorCounts(Lines(Read(log))), counts) << recorded;
 }
 
 }  // namespace recordedjob
