@@ -244,7 +244,7 @@ TEST_F(RecordedJobTest, TheBuddyJobRecordedHereIsReplayedByTheBatchProgram)
 
 // The Gerber job: the KiCad board's Gerber and drill files read in the same way in both sessions;
 // here a layer's items moved, DRC run, the netlist generated and exported as IPC-D-356A, the
-// Gerber and NC data exported, all recorded; the batch replay writes the same files and logs the
+// IPC-2581, Gerber and NC data exported, all recorded; the batch replay writes the same files and logs the
 // same error counts.
 TEST_F(RecordedJobTest, TheArenaGerberJobRecordedHereIsReplayedByTheBatchProgram)
 {
@@ -316,6 +316,9 @@ TEST_F(RecordedJobTest, TheArenaGerberJobRecordedHereIsReplayedByTheBatchProgram
     DispatchCommand(2540);
     GetDesignEnv().Netlists[0].OutFile = here356;
     DispatchCommand(1745);
+    const std::string here = Path("here.xml");
+    HeadlessUiPort().PushFileAnswer(here);
+    DispatchCommand(1677);
     const std::string gerberHere = Path("gerber-here"), gerberThere = Path("gerber-there");
     std::filesystem::create_directories(gerberHere);
     std::filesystem::create_directories(gerberThere);
@@ -339,12 +342,13 @@ TEST_F(RecordedJobTest, TheArenaGerberJobRecordedHereIsReplayedByTheBatchProgram
         logged.push_back(entries[i].text);
     const std::vector<std::string> counts = ErrorCounts(logged);
 
-    const std::string there356 = Path("there.ipc");
+    const std::string there356 = Path("there.ipc"), there = Path("there.xml");
     const std::string macro = Path("job.mac"), log = Path("there.log");
     std::ofstream(macro) << "MACRO Main\n"
                          << open
-                         << Replaced(Replaced(Replaced(recorded, here356, there356), gerberHere, gerberThere), ncHere,
-                                     ncThere)
+                         << Replaced(Replaced(Replaced(Replaced(recorded, here356, there356), here, there), gerberHere,
+                                              gerberThere),
+                                     ncHere, ncThere)
                          << "SAVELOG \"" << log << "\"\nEXITAPP\nENDMACRO\n";
     pxtest::ProgramRunOptions run;
     run.deadline = std::chrono::seconds(120);
@@ -356,6 +360,9 @@ TEST_F(RecordedJobTest, TheArenaGerberJobRecordedHereIsReplayedByTheBatchProgram
         ExpectSameFolders(from, to, o.log + "\n" + recorded);
     ASSERT_TRUE(std::filesystem::exists(there356)) << o.log << "\n" << recorded;
     EXPECT_TRUE(WithoutRunNames(Read(here356)) == WithoutRunNames(Read(there356))) << "the replayed IPC-D-356A file differs";
+    ASSERT_TRUE(std::filesystem::exists(there)) << o.log << "\n" << recorded;
+    EXPECT_GT(Read(here).size(), 10000u);
+    EXPECT_TRUE(WithoutRunNames(Read(here)) == WithoutRunNames(Read(there))) << "the replayed IPC-2581 file differs";
     ASSERT_TRUE(std::filesystem::exists(log)) << o.log;
     EXPECT_FALSE(counts.empty()) << recorded;
     EXPECT_EQ(ErrorCounts(Lines(Read(log))), counts) << recorded;
