@@ -37,10 +37,12 @@
 #include "platform/Paths.h"
 #include "platform/RegularFile.h"
 #include "platform/UiPort.h"
+#include "stencil/report/PasteLayerReport.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/DrcCommand.h"
 #include "shell/NetlistCompareCommand.h"
+#include "shell/PasteLayerReportCommand.h"
 #include "shell/WindowDialogs.h"
 
 namespace recordedjob {
@@ -244,7 +246,7 @@ TEST_F(RecordedJobTest, TheBuddyJobRecordedHereIsReplayedByTheBatchProgram)
 
 // The Gerber job: the KiCad board's Gerber and drill files read in the same way in both sessions;
 // here a layer's items moved, DRC run, the netlist generated and exported as IPC-D-356A, the
-// IPC-2581, Gerber and NC data exported, all recorded; the batch replay writes the same files and logs the
+// IPC-2581, Gerber and NC data exported and the paste layer report saved, all recorded; the batch replay writes the same files and logs the
 // same error counts.
 TEST_F(RecordedJobTest, TheArenaGerberJobRecordedHereIsReplayedByTheBatchProgram)
 {
@@ -331,9 +333,17 @@ TEST_F(RecordedJobTest, TheArenaGerberJobRecordedHereIsReplayedByTheBatchProgram
     HeadlessUiPort().PushAnswer(6);
     HeadlessUiPort().PushAnswer(6);
     DispatchCommand(1691);
+    // The paste layer report over both paste layers, saved with the columns as they are ticked.
+    const std::string hereRtf = Path("here.rtf");
+    DispatchCommand(kCmdPasteLayerReport);
+    CPasteLayerReportDlg* report = OpenPasteLayerReport();
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(report->OnSave([](std::vector<bool>&) { return true; }, [&](const std::string&) { return hereRtf; }));
+    EndActiveCommand();
     SetMacroRecording(false);
     const std::string recorded = MacroRecorderState().text;
     ASSERT_NE(recorded.find("MOVE"), std::string::npos) << recorded;
+    ASSERT_NE(recorded.find("SAVEPASTELAYERREPORT\n"), std::string::npos) << recorded;
     ASSERT_NE(recorded.find("DRC"), std::string::npos) << recorded;
     ASSERT_TRUE(std::filesystem::exists(here356)) << recorded;
     std::vector<std::string> logged;
@@ -342,12 +352,13 @@ TEST_F(RecordedJobTest, TheArenaGerberJobRecordedHereIsReplayedByTheBatchProgram
         logged.push_back(entries[i].text);
     const std::vector<std::string> counts = ErrorCounts(logged);
 
-    const std::string there356 = Path("there.ipc"), there = Path("there.xml");
+    const std::string there356 = Path("there.ipc"), there = Path("there.xml"), thereRtf = Path("there.rtf");
     const std::string macro = Path("job.mac"), log = Path("there.log");
     std::ofstream(macro) << "MACRO Main\n"
                          << open
-                         << Replaced(Replaced(Replaced(Replaced(recorded, here356, there356), here, there), gerberHere,
-                                              gerberThere),
+                         << Replaced(Replaced(Replaced(Replaced(Replaced(recorded, here356, there356), here, there),
+                                                       hereRtf, thereRtf),
+                                              gerberHere, gerberThere),
                                      ncHere, ncThere)
                          << "SAVELOG \"" << log << "\"\nEXITAPP\nENDMACRO\n";
     pxtest::ProgramRunOptions run;
@@ -363,6 +374,14 @@ TEST_F(RecordedJobTest, TheArenaGerberJobRecordedHereIsReplayedByTheBatchProgram
     ASSERT_TRUE(std::filesystem::exists(there)) << o.log << "\n" << recorded;
     EXPECT_GT(Read(here).size(), 10000u);
     EXPECT_TRUE(WithoutRunNames(Read(here)) == WithoutRunNames(Read(there))) << "the replayed IPC-2581 file differs";
+    // The window prints the limits as typed ("0.66"), the block with the design's decimals
+    // ("0.6600"): the same values.
+    static const std::regex limit(R"((Ratio Limit: \d+\.\d*?)0+\b)");
+    ASSERT_TRUE(std::filesystem::exists(thereRtf)) << o.log << "\n" << recorded;
+    EXPECT_GT(Read(hereRtf).size(), 2000u);
+    EXPECT_TRUE(std::regex_replace(WithoutRunNames(Read(hereRtf)), limit, "$1") ==
+                std::regex_replace(WithoutRunNames(Read(thereRtf)), limit, "$1"))
+        << "the replayed paste layer report differs";
     ASSERT_TRUE(std::filesystem::exists(log)) << o.log;
     EXPECT_FALSE(counts.empty()) << recorded;
     EXPECT_EQ(ErrorCounts(Lines(Read(log))), counts) << recorded;
