@@ -1,10 +1,12 @@
 // A job recorded in one session and replayed by the batch program in another: the real ODB++ job
-// opened, then netlist generation, IPC-D-356A export and its import back as the external nets, a
-// layer's items moved, DRC and netlist compare, IPC-2581, Gerber and NC data export run through
-// the dispatcher with recording on and their windows answered by a script (or as they open); the
-// recorded text run by `pradelix --batch` in a fresh process must write the same files (dates and
-// times aside) and log the same error counts. ODB++ export has no macro keyword, so it is not part
-// of the replay.
+// opened, then netlist generation, IPC-D-356A export and its import back as the external nets, DRC
+// and netlist compare, IPC-2581, Gerber and NC data export run through the dispatcher with
+// recording on and their windows answered by a script (or as they open); the recorded text run by
+// `pradelix --batch` in a fresh process must write the same files (dates and times aside) and log
+// the same error counts. A Gerber job does the same with a layer's items moved and the paste
+// layer report saved: a window over the opened ODB++ job's layers finds none of their items (only
+// the external nets' layer answers), so the move is replayed there. ODB++ export has no macro
+// keyword, so it is not part of either replay.
 #include <gtest/gtest.h>
 
 #include <algorithm>
