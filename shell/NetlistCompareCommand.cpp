@@ -1,6 +1,7 @@
 #include "shell/NetlistCompareCommand.h"
 
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "appsvc/CommandSettings.h"
@@ -32,6 +33,27 @@ constexpr int kKeywordTestPointGeneration = 0xB04C;
 constexpr int kKeywordTestPointsFromExtNets = 0xB04D;
 constexpr int kKeywordTestPointSnap = 0x1091;
 constexpr int kKeywordTestPointSaveFixture = 0xB050;
+
+constexpr int kKeywordNetlistCompare = 0xB03C;
+
+// The compare's choices as a NETLISTCOMPARE block, so that a replay runs the same checks.
+void RecordNetlistCompare(const tagNLCSETTINGS& n)
+{
+    if (!IsMacroRecordingActive())
+        return;
+    const auto yesNo = [](bool on) { return std::string(on ? "$$YES" : "$$NO"); };
+    const auto layer = [](int number) { return std::to_string(number >= 0 ? number + 1 : 0); };
+    RecordMacroGoBlock(kKeywordNetlistCompare, {{"Shorts", yesNo(n.Shorts), false},
+                                                {"Opens", yesNo(n.Opens), false},
+                                                {"NoCopper", yesNo(n.NoCopper), false},
+                                                {"NoExternalNet", yesNo(n.NoExternalNets), false},
+                                                {"PadSizeDiff", yesNo(n.PadSizeDifference), false},
+                                                {"AssignNetNames", yesNo(n.AssignNetNames), false},
+                                                {"AssignUserData", yesNo(n.AssignUserData), false},
+                                                {"AddTP", yesNo(n.AddTestPoints), false},
+                                                {"TopLayer", layer(n.TopLayer), false},
+                                                {"BotLayer", layer(n.BottomLayer), false}});
+}
 
 void RecordSettingsBlock(int keyword)
 {
@@ -65,6 +87,9 @@ bool NetlistCompareCommand()
     }
     if (!run)
         return false;
+    RecordNetlistCompare(CommandSettingsRecords().NetlistCompare);
+    if (IsRecordingOnly())
+        return true;
     RunNetlistCompare();
     return true;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "analysis/MarkerLayer.h"
@@ -11,6 +12,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/StencilSteps.h"
+#include "macro/MacroRecorder.h"
 #include "model/DbItem.h"
 #include "model/Highlights.h"
 #include "model/PolyItem.h"
@@ -36,6 +38,33 @@ struct ReportMarks {
     std::vector<CDbItem*> items;
     int slot = -1;
 };
+
+constexpr int kKeywordSavePasteReport = 0xB021;
+
+// A Save of the window as a SAVEPASTELAYERREPORT block: the layer, the limits and thickness the
+// report shows, its column order, the file and the columns left out, so that a replay writes the
+// same file.
+void RecordPasteReportSave(const CPasteLayerReportDlg& report, const std::string& path, std::uint32_t columns)
+{
+    if (!IsMacroRecordingActive())
+        return;
+    const PasteReportState& state = PasteReportSession();
+    std::string order;
+    for (const int column : state.ColumnOrder)
+        order += (order.empty() ? "" : ", ") + std::to_string(column + 1);
+    std::vector<tagRECORDEDSETTING> lines = {
+        {"Layer", std::to_string(state.Layer >= 0 ? state.Layer + 1 : 0), false},
+        {"Thickness", FormatMacroNumber(state.Thickness), false},
+        {"AreaRatio", report.areaLimitText, false},
+        {"AspectRatio", report.aspectLimitText, false},
+        {"Ignore2PinParts", report.ignoreTwoPinParts ? "$$YES" : "$$NO", false},
+        {"ColumnOrder", order, false},
+        {"FileName", path, true}};
+    for (int c = 0; c < kPasteReportColumnCount; ++c)
+        if (!(columns & (1u << c)))
+            lines.push_back({"HideColumn", std::to_string(c + 1), false});
+    RecordMacroGoBlock(kKeywordSavePasteReport, lines);
+}
 
 struct ReportCommand {
     // The data first: the report points into it and goes before it.
@@ -135,6 +164,10 @@ bool PasteLayerReportCommand()
     c.report = std::make_shared<CPasteLayerReportDlg>(c.data->Design);
     c.marks = std::make_shared<ReportMarks>();
     c.report->onMarkersChanged = ShowMarks;
+    c.report->onSaved = [](const std::string& path, std::uint32_t columns) {
+        if (const CPasteLayerReportDlg* report = Command().report.get())
+            RecordPasteReportSave(*report, path, columns);
+    };
     c.report->quickConvert = [](int layer, std::size_t index, const ReportPad&) {
         CPasteLayerReportDlg::QuickConversion done;
         ReportCommand& rc = Command();

@@ -6,7 +6,9 @@
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "core/StringTable.h"
 #include "layers/LayerTable.h"
+#include "macro/MacroRecorder.h"
 #include "platform/UiPort.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
@@ -20,6 +22,24 @@
 #include "stencil/steps/StepMarks.h"
 
 namespace {
+
+constexpr int kKeywordGeneratePaste = 0xB020;
+
+// The options as a GENERATEPASTE block, so that a replay generates the same openings.
+void RecordGeneratePaste(const tagPASTEGENERATION& o)
+{
+    if (!IsMacroRecordingActive())
+        return;
+    const auto yesNo = [](bool on) { return std::string(on ? "$$YES" : "$$NO"); };
+    const auto layer = [](int n) { return std::to_string(n >= 0 ? n + 1 : 0); };
+    RecordMacroGoBlock(kKeywordGeneratePaste, {{"ShapeSet", o.ShapeSet ? StringPtr(o.ShapeSet) : "", true},
+                                               {"Top", yesNo(o.PasteTop), false},
+                                               {"Bottom", yesNo(o.PasteBot), false},
+                                               {"UsePinShape", yesNo(o.UsePinShape), false},
+                                               {"Update", yesNo(o.Update), false},
+                                               {"TopRefLyr", layer(o.TopSaveLayer), false},
+                                               {"BotRefLyr", layer(o.BottomSaveLayer), false}});
+}
 
 bool HasShapeSets(CLayerTable& design)
 {
@@ -49,6 +69,9 @@ bool GenerateStencilsCommand()
         return false;
     tagPASTEGENERATION options;
     dialog.GetOptions(options);
+    RecordGeneratePaste(options);
+    if (IsRecordingOnly())
+        return true;
     SetCurrentCommand(kCmdGenerateStencils);
     const bool ran = GenerateStencils(*design, options);
     SetCurrentCommand(-1);

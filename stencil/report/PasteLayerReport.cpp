@@ -805,6 +805,8 @@ bool CPasteLayerReportDlg::OnSave(const ChooseColumnsFn& choose, const ChooseFil
         ShowMessage(MsgOk | MsgIconWarning, "Warning", "Can't open report file.");
         return false;
     }
+    if (onSaved)
+        onSaved(path, mask);
     PromptMessage("select flash...");
     return true;
 }

@@ -217,6 +217,8 @@ public:
     ReportBox view;  // the current view, for the 40 percent test
     // Told when the markers changed (a selection, a refill, the close); the command draws them.
     std::function<void()> onMarkersChanged;
+    // After Save wrote its file: the file and the columns written (bit i: column i).
+    std::function<void(const std::string& path, std::uint32_t columns)> onSaved;
     bool LayerShown() const { return m_layerShown; }
 
     bool QuickConvertEnabled() const;

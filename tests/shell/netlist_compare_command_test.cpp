@@ -8,6 +8,7 @@
 #include "appsvc/CommandSettings.h"
 #include "netlist/external/ExternalNets.h"
 #include "netlist/external/NetlistCompareDialog.h"
+#include "macro/Macro.h"
 #include "macro/MacroRecorder.h"
 #include "netlist/testpoints/ExtNetTestPoints.h"
 #include "netlist/testpoints/TestPointDialogs.h"
@@ -97,6 +98,47 @@ TEST_F(NetlistCompareCommandTest, RunStoresTheSettingsAndStartsTheCompare)
     EXPECT_TRUE(CommandSettingsRecords().NetlistCompare.Shorts);
     EXPECT_TRUE(LogHas("Begin Netlist Comparison"));
     EXPECT_TRUE(window.proposed) << "free layers give the test-point layers";
+}
+
+// Run records a NETLISTCOMPARE block of the window's choices; replayed from other settings, it sets
+// them back and runs the compare again.
+TEST_F(NetlistCompareCommandTest, RunRecordsABlockThatRunsTheSameCompare)
+{
+    CreateExternalNets();
+    window.script = [](CNetlistCompareDialog& d) {
+        d.opens = false;
+        d.padSizes = false;
+    };
+    MacroRecorderState().text.clear();
+    SetMacroRecording(true);
+    EXPECT_TRUE(NetlistCompareCommand());
+    SetMacroRecording(false);
+    const std::string recorded = MacroRecorderState().text;
+    EXPECT_EQ(recorded.rfind("NETLISTCOMPARE\n\tShorts\t$$YES\n\tOpens\t$$NO\n", 0), 0u) << recorded;
+    EXPECT_NE(recorded.find("\tPadSizeDiff\t$$NO\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\tGO\nEND\n"), std::string::npos) << recorded;
+
+    const tagNLCSETTINGS chosen = CommandSettingsRecords().NetlistCompare;
+    CommandSettingsRecords().NetlistCompare = tagNLCSETTINGS{};
+    ResetLogList();
+    LoadMacroText("MACRO Compare\n" + recorded + "ENDMACRO\n", "compare.mac");
+    EXPECT_EQ(RunMacroByName("Compare"), 1);
+    GetDesignEnv().MacroRunning = 0;
+    EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage() << "\n" << recorded;
+    const tagNLCSETTINGS& replayed = CommandSettingsRecords().NetlistCompare;
+    EXPECT_EQ(replayed.Opens, chosen.Opens);
+    EXPECT_EQ(replayed.PadSizeDifference, chosen.PadSizeDifference);
+    EXPECT_EQ(replayed.Shorts, chosen.Shorts);
+    EXPECT_EQ(replayed.TopLayer, chosen.TopLayer);
+    EXPECT_TRUE(LogHas("Begin Netlist Comparison"));
+
+    // Closed: nothing recorded.
+    MacroRecorderState().text.clear();
+    SetMacroRecording(true);
+    window.run = false;
+    EXPECT_FALSE(NetlistCompareCommand());
+    SetMacroRecording(false);
+    EXPECT_EQ(MacroRecorderState().text, "");
 }
 
 TEST_F(NetlistCompareCommandTest, CloseAndNoWindowLeaveTheSettingsAndRunNothing)

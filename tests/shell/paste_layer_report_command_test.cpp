@@ -4,11 +4,19 @@
 // flashes' step marks.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "ShellFixture.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/PromptLine.h"
 #include "layers/Layer.h"
 #include "layers/StencilSteps.h"
+#include "macro/Macro.h"
+#include "macro/MacroRecorder.h"
 #include "model/PolyItem.h"
 #include "shell/Dispatcher.h"
 #include "shell/PasteLayerReportCommand.h"
@@ -123,4 +131,49 @@ TEST_F(PasteLayerReportCommandTest, NoDesignNoReport)
     EXPECT_FALSE(PasteLayerReportCommand());
     EXPECT_EQ(OpenPasteLayerReport(), nullptr);
     GetDesignEnv().DesignLoaded = 1;
+}
+
+// Save records a SAVEPASTELAYERREPORT block of what the report shows and the columns chosen; the
+// block replayed writes the same file (its date line aside).
+TEST_F(PasteLayerReportCommandTest, SaveRecordsABlockThatWritesTheSameFile)
+{
+    ASSERT_TRUE(RunCommandOperation(kCmdPasteLayerReport, 0));
+    CPasteLayerReportDlg* report = OpenPasteLayerReport();
+    ASSERT_NE(report, nullptr);
+    const std::string here = m_folder / "here.rtf", there = m_folder / "there.rtf";
+    MacroRecorderState().text.clear();
+    SetMacroRecording(true);
+    ASSERT_TRUE(report->OnSave(
+        [](std::vector<bool>& ticks) {
+            ticks[1] = false;
+            return true;
+        },
+        [&](const std::string&) { return here; }));
+    SetMacroRecording(false);
+    const std::string recorded = MacroRecorderState().text;
+    EXPECT_EQ(recorded.rfind("SAVEPASTELAYERREPORT\n\tLayer\t0\n\tThickness\t0.005\n", 0), 0u) << recorded;
+    EXPECT_NE(recorded.find("\tHideColumn\t2\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\tHideColumn\t15\n"), std::string::npos) << "never offered: " << recorded;
+    EXPECT_EQ(recorded.find("\tHideColumn\t1\n"), std::string::npos) << recorded;
+    CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, 0x1B, 0, 0, 0, 1});
+
+    std::string replay = recorded;
+    replay.replace(replay.find(here), here.size(), there);
+    LoadMacroText("MACRO Save\n" + replay + "ENDMACRO\n", m_folder / "save.mac");
+    EXPECT_EQ(RunMacroByName("Save"), 1);
+    GetDesignEnv().MacroRunning = 0;
+    EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage() << "\n" << recorded;
+    const auto undated = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        static const std::regex dated(R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d \d\d:\d\d:\d\d \d{4})");
+        // The window prints the limits as typed ("0.66"), the block with the design's decimals
+        // ("0.6600"): the same values.
+        static const std::regex limit(R"((Ratio Limit: \d+\.\d*?)0+\b)");
+        return std::regex_replace(std::regex_replace(text.str(), dated, "<time>"), limit, "$1");
+    };
+    const std::string a = undated(here), b = undated(there);
+    EXPECT_GT(a.size(), 100u);
+    EXPECT_TRUE(a == b) << a << "\n----\n" << b;
 }

@@ -1,20 +1,32 @@
 // A job recorded in one session and replayed by the batch program in another: the real ODB++ job
-// opened, then IPC-2581, Gerber and NC data export, netlist generation and IPC-D-356A export run
-// through the dispatcher with recording on and their windows answered by a script (or as they
-// open); the recorded text run by `pradelix --batch` in a fresh process must write the same files
-// (dates and times aside).
+// opened, then netlist generation, IPC-D-356A export and its import back as the external nets, DRC
+// and netlist compare, IPC-2581, Gerber and NC data export run through the dispatcher with
+// recording on and their windows answered by a script (or as they open); the recorded text run by
+// `pradelix --batch` in a fresh process must write the same files (dates and times aside) and log
+// the same error counts. A Gerber job does the same with a layer's items moved and the paste
+// layer report saved: a window over the opened ODB++ job's layers finds none of their items (only
+// the external nets' layer answers), so the move is replayed there. ODB++ export has no macro
+// keyword, so it is not part of either replay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ProgramFixture.h"
 #include "ProgramRunner.h"
+#include "analysis/DrcDialog.h"
 #include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/ViewCoords.h"
+#include "commands/edit/SelectFilter.h"
+#include "model/Browse.h"
 #include "io/export/GerberExport.h"
 #include "io/export/ipc2581/Export2581Dialog.h"
 #include "io/nc/NcExportDialog.h"
@@ -22,12 +34,18 @@
 #include "layers/LayerTable.h"
 #include "macro/Macro.h"
 #include "macro/MacroRecorder.h"
+#include "netlist/external/NetlistCompareDialog.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/RegularFile.h"
 #include "platform/UiPort.h"
 #include "support/SanitizerBuild.h"
+#include "stencil/report/PasteLayerReport.h"
+#include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
+#include "shell/DrcCommand.h"
+#include "shell/NetlistCompareCommand.h"
+#include "shell/PasteLayerReportCommand.h"
 #include "shell/WindowDialogs.h"
 
 namespace recordedjob {
@@ -45,6 +63,8 @@ struct JobDialogs final : IWindowDialogs {
         return true;
     }
     std::string gerberFolder;
+    bool ShowDrcDialog(CDrcDialogModel& dialog) override { return dialog.Run() == CDrcDialogModel::End::Run; }
+    bool ShowNetlistCompare(CNetlistCompareDialog& dialog) override { return dialog.Run(); }
     bool ShowExportIpc2581(CExport2581Dlg& dialog) override
     {
         dialog.ChangeFormatVersion("Revision B");
@@ -55,6 +75,8 @@ struct JobDialogs final : IWindowDialogs {
     }
 };
 
+std::string WithoutRunNames(const std::string& text);
+
 class RecordedJobTest : public shelltest::ProgramDialogsTest<JobDialogs> {
 protected:
     RecordedJobTest() : ProgramDialogsTest("recorded-job") {}
@@ -62,6 +84,20 @@ protected:
     {
         SetMacroRecording(false);
         ProgramDialogsTest::TearDown();
+    }
+    // Every file written into one folder was written into the other with the same text.
+    void ExpectSameFolders(const std::string& from, const std::string& to, const std::string& why)
+    {
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(from)) {
+            const std::string name = entry.path().filename().string();
+            SCOPED_TRACE(name);
+            ++files;
+            const std::string replayed = JoinPath(to, name);
+            ASSERT_TRUE(std::filesystem::exists(replayed)) << why;
+            EXPECT_TRUE(WithoutRunNames(Read(entry.path().string())) == WithoutRunNames(Read(replayed)));
+        }
+        EXPECT_GT(files, 0) << from << "\n" << why;
     }
 };
 
@@ -71,6 +107,39 @@ std::string WithoutRunNames(const std::string& text)
     static const std::regex stamp(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[^"]*)");
     static const std::regex dated(R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d \d\d:\d\d:\d\d \d{4})");
     return std::regex_replace(std::regex_replace(text, stamp, "<time>"), dated, "<time>");
+}
+
+// The log's error counts (analysis passes and totals, the netlist compare's checks), in order.
+std::vector<std::string> ErrorCounts(const std::vector<std::string>& lines)
+{
+    static const std::regex count(R"((Pass .*: \d+ errors.*|Total errors.*|No Analysis errors found\.|.*: \d+ errors\.))");
+    std::vector<std::string> out;
+    std::smatch m;
+    for (const std::string& line : lines)
+        if (std::regex_search(line, m, count))
+            out.push_back(m.str(1));
+    return out;
+}
+
+// A saved log's lines without the entry type each starts with.
+std::vector<std::string> Lines(const std::string& text)
+{
+    static const std::regex type(R"(^[A-Za-z ]+:\t+)");
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(std::regex_replace(line, type, ""));
+    return out;
+}
+
+// A point typed into the active command, as the coordinate entry sends it; the clock then moves
+// on, so that the next is no second click.
+void Type(CFixedClock& clock, int x, int y)
+{
+    GetDesignEnv().AbsCoords.x = x;
+    GetDesignEnv().AbsCoords.y = y;
+    CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
+    clock.AdvanceMs(600);
 }
 
 std::string Replaced(std::string text, const std::string& what, const std::string& with)
@@ -105,10 +174,20 @@ TEST_F(RecordedJobTest, TheBuddyJobRecordedHereIsReplayedByTheBatchProgram)
 
     const std::string here = Path("here.xml"), here356 = Path("here.ipc");
     MacroRecorderState().text.clear();
+    const size_t logStart = LogEntryCount();
     SetMacroRecording(true);
+    // The netlist (Netlist > Generate, its window as it opens), exported as IPC-D-356A (its
+    // options as they open) and read back as the external nets the compare checks against.
+    DispatchCommand(2540);
+    GetDesignEnv().Netlists[0].OutFile = here356;
+    DispatchCommand(1745);
+    HeadlessUiPort().PushFileAnswer(here356);
+    DispatchCommand(1830);
+    // The analysis with the passes as they are, then the compare with its window's choices.
+    DispatchCommand(kCmdAnalysisDrc);
+    DispatchCommand(kCmdAnalysisNetCompare);
     HeadlessUiPort().PushFileAnswer(here);
     DispatchCommand(1677);
-    // The IPC-D-356A options as they open (no window: as OK), to the file set here.
     // Gerber: the layers the export window offers checked, into a folder of their own.
     const std::string gerberHere = Path("gerber-here"), gerberThere = Path("gerber-there");
     std::filesystem::create_directories(gerberHere);
@@ -124,24 +203,28 @@ TEST_F(RecordedJobTest, TheBuddyJobRecordedHereIsReplayedByTheBatchProgram)
     HeadlessUiPort().PushAnswer(6);
     HeadlessUiPort().PushAnswer(6);
     DispatchCommand(1691);
-    // The netlist first (Netlist > Generate, its window as it opens), as the export needs it.
-    DispatchCommand(2540);
-    GetDesignEnv().Netlists[0].OutFile = here356;
-    DispatchCommand(1745);
     SetMacroRecording(false);
     const std::string recorded = MacroRecorderState().text;
     ASSERT_TRUE(std::filesystem::exists(here)) << recorded;
     ASSERT_TRUE(std::filesystem::exists(here356)) << recorded;
     ASSERT_NE(recorded.find("EXPORTIPC2581\n"), std::string::npos) << recorded;
     ASSERT_NE(recorded.find("EXPORTIPCD356A\n"), std::string::npos) << recorded;
+    ASSERT_NE(recorded.find("IMPORTIPCD356"), std::string::npos) << recorded;
+    ASSERT_NE(recorded.find("DRC"), std::string::npos) << recorded;
+    ASSERT_NE(recorded.find("NETLISTCOMPARE\n"), std::string::npos) << recorded;
+    std::vector<std::string> logged;
+    const std::vector<tagBXLOG> entries = LogEntries();
+    for (size_t i = logStart; i < entries.size(); ++i)
+        logged.push_back(entries[i].text);
+    const std::vector<std::string> counts = ErrorCounts(logged);
 
     // The batch run writes its files beside the ones written here.
     const std::string there = Path("there.xml"), there356 = Path("there.ipc");
-    const std::string macro = Path("job.mac");
+    const std::string macro = Path("job.mac"), log = Path("there.log");
     std::ofstream(macro) << "MACRO Main\n"
                          << open << Replaced(Replaced(Replaced(Replaced(recorded, here, there), here356, there356), gerberHere, gerberThere),
                                           ncHere, ncThere)
-                         << "EXITAPP\nENDMACRO\n";
+                         << "SAVELOG \"" << log << "\"\nEXITAPP\nENDMACRO\n";
     pxtest::ProgramRunOptions run;
     run.deadline = std::chrono::seconds(120);
     const pxtest::ProgramOutcome o =
@@ -153,22 +236,16 @@ TEST_F(RecordedJobTest, TheBuddyJobRecordedHereIsReplayedByTheBatchProgram)
     EXPECT_GT(a.size(), 10000u);
     EXPECT_EQ(a.find("ODB$"), std::string::npos);
     EXPECT_TRUE(a == b) << "the replayed IPC-2581 file differs";
-    for (const auto& [from, to] : {std::pair(gerberHere, gerberThere), std::pair(ncHere, ncThere)}) {
-        int files = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(from)) {
-            const std::string name = entry.path().filename().string();
-            SCOPED_TRACE(name);
-            ++files;
-            const std::string replayed = JoinPath(to, name);
-            ASSERT_TRUE(std::filesystem::exists(replayed)) << o.log;
-            EXPECT_TRUE(WithoutRunNames(Read(entry.path().string())) == WithoutRunNames(Read(replayed)));
-        }
-        EXPECT_GT(files, 0) << from << "\n" << recorded;
-    }
+    for (const auto& [from, to] : {std::pair(gerberHere, gerberThere), std::pair(ncHere, ncThere)})
+        ExpectSameFolders(from, to, o.log + "\n" + recorded);
     ASSERT_TRUE(std::filesystem::exists(there356)) << o.log << "\n" << recorded;
     const std::string c = WithoutRunNames(Read(here356)), d = WithoutRunNames(Read(there356));
     EXPECT_GT(c.size(), 1000u);
     EXPECT_TRUE(c == d) << "the replayed IPC-D-356A file differs";
+    // The same analysis and compare counts.
+    ASSERT_TRUE(std::filesystem::exists(log)) << o.log;
+    EXPECT_FALSE(counts.empty()) << recorded;
+    EXPECT_EQ(ErrorCounts(Lines(Read(log))), counts) << recorded;
 
 }
 
@@ -208,6 +285,149 @@ TEST_F(RecordedJobTest, TwoImportsOfTheZippedJobWriteTheSameIpc2581File)
     EXPECT_EQ(files[0].find("ODB$"), std::string::npos);
     EXPECT_NE(files[0].find("buddy_odb_rev1"), std::string::npos);
     EXPECT_TRUE(files[0] == files[1]) << "the two imports wrote different IPC-2581 files";
+}
+
+// The Gerber job: the KiCad board's Gerber and drill files read in the same way in both sessions;
+// here a layer's items moved, DRC run, the netlist generated and exported as IPC-D-356A, the
+// IPC-2581, Gerber and NC data exported and the paste layer report saved, all recorded; the batch replay writes the same files and logs the
+// same error counts.
+TEST_F(RecordedJobTest, TheArenaGerberJobRecordedHereIsReplayedByTheBatchProgram)
+{
+    const char* other = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const std::filesystem::path root = other && *other ? other : PRADELIX_SHARED_TESTDATA;
+    const std::filesystem::path gerbers = root / "gerber" / "kicad8-g4-arena-top";
+    const std::filesystem::path drills = root / "drill" / "kicad8-g4-arena-top";
+    if (!std::filesystem::exists(gerbers) || !std::filesystem::exists(drills))
+        GTEST_SKIP() << "no shared test data";
+    const std::string program = JoinPath(ExecutableFolder(), "pradelix");
+    if (!FileExists(program))
+        GTEST_SKIP() << "no program at " << program;
+
+    // Each file onto a layer of its own, in name order, Gerber first.
+    std::vector<std::filesystem::path> gerberFiles, drillFiles;
+    for (const auto& entry : std::filesystem::directory_iterator(gerbers))
+        if (entry.path().extension() != ".gbrjob")
+            gerberFiles.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(drills))
+        drillFiles.push_back(entry.path());
+    std::sort(gerberFiles.begin(), gerberFiles.end());
+    std::sort(drillFiles.begin(), drillFiles.end());
+    std::string open;
+    int layer = 0;
+    for (const auto& file : gerberFiles)
+        open += "IMPORTGERBER \"" + file.string() + "\", " + std::to_string(++layer) + "\n";
+    for (const auto& file : drillFiles)
+        open += "IMPORTNC \"" + file.string() + "\", " + std::to_string(++layer) + "\n";
+    LoadMacroText("MACRO Open\n" + open + "ENDMACRO\n", Path("open.mac"));
+    ASSERT_EQ(RunMacroByName("Open"), 1);
+    GetDesignEnv().MacroRunning = 0;
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    CLayerTable* design = GetLayerTable();
+    ASSERT_NE(design, nullptr);
+    // The plated drill file holds the holes (the back paste and the unplated drill file nothing).
+    for (size_t i = 0; i < drillFiles.size(); ++i)
+        if (drillFiles[i].filename().string().find("-PTH") != std::string::npos)
+            ASSERT_FALSE(design->GetLayer(static_cast<int>(gerberFiles.size() + i))->IsEmpty(true));
+
+    const std::string here356 = Path("here.ipc");
+    MacroRecorderState().text.clear();
+    const size_t logStart = LogEntryCount();
+    SetMacroRecording(true);
+    // The front copper's items (the layer of F_Cu) moved by a window over the whole board.
+    int copper = -1;
+    for (size_t i = 0; i < gerberFiles.size(); ++i)
+        if (gerberFiles[i].filename().string().find("F_Cu") != std::string::npos)
+            copper = static_cast<int>(i);
+    ASSERT_GE(copper, 0);
+    constexpr int kInch = 2540000;
+    const TRct<int> board(-100 * kInch, -100 * kInch, 100 * kInch, 100 * kInch);
+    CSelectFilter& filter = CurrentSelectFilter();
+    filter.Reset();
+    filter.mode = kSelectWindow;
+    filter.SetLayers({copper});
+    const size_t items = FilteredItemsIn(*design, board).size();
+    ASSERT_GT(items, 0u);
+    CFixedClock clock{CFixedClock::MakeTime(2027, 1, 1), 1000};
+    SetClock(&clock);
+    DispatchCommand(1540);
+    Type(clock, board.x1, board.y1);
+    Type(clock, board.x2, board.y2);
+    Type(clock, 0, 0);
+    Type(clock, kInch / 10, kInch / 20);
+    if (IsCommandActive())
+        EndActiveCommand();
+    SetClock(nullptr);
+    DispatchCommand(kCmdAnalysisDrc);
+    DispatchCommand(2540);
+    GetDesignEnv().Netlists[0].OutFile = here356;
+    DispatchCommand(1745);
+    const std::string here = Path("here.xml");
+    HeadlessUiPort().PushFileAnswer(here);
+    DispatchCommand(1677);
+    const std::string gerberHere = Path("gerber-here"), gerberThere = Path("gerber-there");
+    std::filesystem::create_directories(gerberHere);
+    std::filesystem::create_directories(gerberThere);
+    dialogs.gerberFolder = gerberHere;
+    DispatchCommand(1710);
+    const std::string ncHere = Path("nc-here"), ncThere = Path("nc-there");
+    std::filesystem::create_directories(ncHere);
+    std::filesystem::create_directories(ncThere);
+    dialogs.ncFolder = ncHere;
+    HeadlessUiPort().PushAnswer(6);
+    HeadlessUiPort().PushAnswer(6);
+    DispatchCommand(1691);
+    // The paste layer report over both paste layers, saved with the columns as they are ticked.
+    const std::string hereRtf = Path("here.rtf");
+    DispatchCommand(kCmdPasteLayerReport);
+    CPasteLayerReportDlg* report = OpenPasteLayerReport();
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(report->OnSave([](std::vector<bool>&) { return true; }, [&](const std::string&) { return hereRtf; }));
+    EndActiveCommand();
+    SetMacroRecording(false);
+    const std::string recorded = MacroRecorderState().text;
+    ASSERT_NE(recorded.find("MOVE"), std::string::npos) << recorded;
+    ASSERT_NE(recorded.find("SAVEPASTELAYERREPORT\n"), std::string::npos) << recorded;
+    ASSERT_NE(recorded.find("DRC"), std::string::npos) << recorded;
+    ASSERT_TRUE(std::filesystem::exists(here356)) << recorded;
+    std::vector<std::string> logged;
+    const std::vector<tagBXLOG> entries = LogEntries();
+    for (size_t i = logStart; i < entries.size(); ++i)
+        logged.push_back(entries[i].text);
+    const std::vector<std::string> counts = ErrorCounts(logged);
+
+    const std::string there356 = Path("there.ipc"), there = Path("there.xml"), thereRtf = Path("there.rtf");
+    const std::string macro = Path("job.mac"), log = Path("there.log");
+    std::ofstream(macro) << "MACRO Main\n"
+                         << open
+                         << Replaced(Replaced(Replaced(Replaced(Replaced(recorded, here356, there356), here, there),
+                                                       hereRtf, thereRtf),
+                                              gerberHere, gerberThere),
+                                     ncHere, ncThere)
+                         << "SAVELOG \"" << log << "\"\nEXITAPP\nENDMACRO\n";
+    pxtest::ProgramRunOptions run;
+    run.deadline = std::chrono::seconds(120);
+    const pxtest::ProgramOutcome o =
+        pxtest::RunProgram(program, {"--batch", "-M", macro, "-R", "Main"}, m_folder.Path(), run);
+    ASSERT_FALSE(o.timedOut);
+    ASSERT_EQ(o.code, 0) << o.log << "\n" << recorded;
+    for (const auto& [from, to] : {std::pair(gerberHere, gerberThere), std::pair(ncHere, ncThere)})
+        ExpectSameFolders(from, to, o.log + "\n" + recorded);
+    ASSERT_TRUE(std::filesystem::exists(there356)) << o.log << "\n" << recorded;
+    EXPECT_TRUE(WithoutRunNames(Read(here356)) == WithoutRunNames(Read(there356))) << "the replayed IPC-D-356A file differs";
+    ASSERT_TRUE(std::filesystem::exists(there)) << o.log << "\n" << recorded;
+    EXPECT_GT(Read(here).size(), 10000u);
+    EXPECT_TRUE(WithoutRunNames(Read(here)) == WithoutRunNames(Read(there))) << "the replayed IPC-2581 file differs";
+    // The window prints the limits as typed ("0.66"), the block with the design's decimals
+    // ("0.6600"): the same values.
+    static const std::regex limit(R"((Ratio Limit: \d+\.\d*?)0+\b)");
+    ASSERT_TRUE(std::filesystem::exists(thereRtf)) << o.log << "\n" << recorded;
+    EXPECT_GT(Read(hereRtf).size(), 2000u);
+    EXPECT_TRUE(std::regex_replace(WithoutRunNames(Read(hereRtf)), limit, "$1") ==
+                std::regex_replace(WithoutRunNames(Read(thereRtf)), limit, "$1"))
+        << "the replayed paste layer report differs";
+    ASSERT_TRUE(std::filesystem::exists(log)) << o.log;
+    EXPECT_FALSE(counts.empty()) << recorded;
+    EXPECT_EQ(ErrorCounts(Lines(Read(log))), counts) << recorded;
 }
 
 }  // namespace recordedjob

@@ -10,6 +10,8 @@
 #include "appsvc/MessageBoxEx.h"
 #include "generation_fixture.h"
 #include "layers/StencilSteps.h"
+#include "macro/Macro.h"
+#include "macro/MacroRecorder.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "platform/UiPort.h"
@@ -93,6 +95,39 @@ TEST_F(StencilCommandTest, GenerateRunsTheDialogsChoiceAndReports)
     DispatchCommand(kCmdGenerateStencils);
     EXPECT_EQ(dialogs.generation, 2);
     EXPECT_EQ(Flashes(m_table->GetLayer(2)).size(), 2u) << "Cancel: nothing";
+}
+
+TEST_F(StencilCommandTest, GenerateRecordsABlockThatGeneratesTheSameOpeningsAgain)
+{
+    CFootPrint* fp = Footprint(m_keep);
+    Part(1, fp, 0, 0);
+    MacroRecorderState().text.clear();
+    SetMacroRecording(true);
+    DispatchCommand(kCmdGenerateStencils);
+    SetMacroRecording(false);
+    const std::string recorded = MacroRecorderState().text;
+    ASSERT_EQ(Flashes(m_table->GetLayer(2)).size(), 2u);
+    EXPECT_EQ(recorded.rfind("GENERATEPASTE\n", 0), 0u) << recorded;
+    EXPECT_NE(recorded.find("\tUpdate\t$$YES\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\tGO\nEND\n"), std::string::npos) << recorded;
+
+    // Replayed on the design without its openings: the same two again.
+    m_table->GetLayer(2)->Clear(false);
+    ASSERT_TRUE(Flashes(m_table->GetLayer(2)).empty());
+    LoadMacroText("MACRO Paste\n" + recorded + "ENDMACRO\n", "paste.mac");
+    GetDesignEnv().MacroRunning = 0;
+    EXPECT_EQ(RunMacroByName("Paste"), 1);
+    GetDesignEnv().MacroRunning = 0;
+    EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage() << "\n" << recorded;
+    EXPECT_EQ(Flashes(m_table->GetLayer(2)).size(), 2u) << recorded;
+
+    // Cancel records nothing.
+    MacroRecorderState().text.clear();
+    SetMacroRecording(true);
+    dialogs.ok = false;
+    DispatchCommand(kCmdGenerateStencils);
+    SetMacroRecording(false);
+    EXPECT_EQ(MacroRecorderState().text, "");
 }
 
 TEST_F(StencilCommandTest, GenerateWithoutShapeSetsOffersTheLibrary)
