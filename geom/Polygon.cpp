@@ -1,6 +1,7 @@
 #include "geom/Polygon.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "core/Log.h"
@@ -141,7 +142,12 @@ TPt<int> RecentreArc(const TPt<int>& s, const TPt<int>& c, const TPt<int>& e)
         double nearestDistance = 0.0;
         for (int oy = -1; oy <= 1; ++oy)
             for (int ox = -1; ox <= 1; ++ox) {
-                const TPt<int> q(RoundHalfAway(px) + ox, RoundHalfAway(py) + oy);
+                // A candidate off the coordinate range is no centre.
+                const long long qx = static_cast<long long>(RoundHalfAway(px)) + ox;
+                const long long qy = static_cast<long long>(RoundHalfAway(py)) + oy;
+                if (qx < INT_MIN || qx > INT_MAX || qy < INT_MIN || qy > INT_MAX)
+                    continue;
+                const TPt<int> q(static_cast<int>(qx), static_cast<int>(qy));
                 if (std::fabs(DDist(q, s) - DDist(q, e)) > 1.0)
                     continue;
                 const double moved = std::hypot(double(q.x) - c.x, double(q.y) - c.y);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <tuple>
 #include <vector>
@@ -397,4 +398,14 @@ TEST(PolygonRecord, ArcContoursHaveExactAreas)
             p.AddCrn(TPt<int>(x, y), centre, cw);
         EXPECT_NEAR(p.SignedArea(), c.area, std::fabs(c.area) * 1e-12);
     }
+}
+
+// An arc at the edge of the coordinate range: the repaired centre stays within it (the candidate
+// beyond the edge is no centre) and lies as far from both ends.
+TEST(RecentreArcTest, ACentreAtTheCoordinateLimitStaysWithinIt)
+{
+    const TPt<int> s(INT_MIN, 0), e(INT_MIN, 2000), c(INT_MIN, 1003);
+    const TPt<int> r = RecentreArc(s, c, e);
+    EXPECT_EQ(r.x, INT_MIN);
+    EXPECT_EQ(r.y, 1000);
 }
