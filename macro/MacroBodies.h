@@ -56,6 +56,8 @@ bool ExportMacroNcLayer();
 // The environment's mill tool file read into the design's "MillTools" table (found or created);
 // false without a file name or when the read failed.
 bool ReadMacroMillToolFile();
+// The text without the blanks and control characters around it.
+std::string_view TrimMacroText(std::string_view s);
 // The tool file read into the table, the table keeping its own name (the NC layers find their
 // table by it); false without a table or a file, or when the file does not read.
 class CNCToolTable;

@@ -39,15 +39,6 @@ bool Stop(const std::string& text)
     return true;
 }
 
-std::string_view Trimmed(std::string_view s)
-{
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
-    return s;
-}
-
 // The names of the design's images in list order; none when the design is no panel with images.
 std::vector<std::string> ImageNames(CLayerTable& design)
 {
@@ -76,7 +67,7 @@ int LiveInstances(const CBlock& block)
 
 bool GetImageCount(const tagMACKEYWORD&, std::string_view args)
 {
-    const std::string_view name = Trimmed(args);
+    const std::string_view name = TrimMacroText(args);
     if (name.empty() || name.front() != '$')
         return Stop("argument not a variable");
     tagMACPARAMLIST list = MacroArgs(1, {kVarReal});
@@ -91,7 +82,7 @@ bool GetImageCount(const tagMACKEYWORD&, std::string_view args)
 
 bool GetImageNames(const tagMACKEYWORD&, std::string_view args)
 {
-    const std::string_view text = Trimmed(args);
+    const std::string_view text = TrimMacroText(args);
     const int first = !text.empty() && text.front() == '$' ? FindMacroVariable(text.substr(1)) : -1;
     if (first < 0 || !MacroVariableAt(first).array || MacroVariableAt(first).type != kVarString)
         return Stop("argument not an array variable");

@@ -105,22 +105,13 @@ bool IsListText(std::string_view s)
     return digit;
 }
 
-std::string_view Trimmed(std::string_view s)
-{
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
-    return s;
-}
-
 // The list text of DCODE, TOOL and LAYER: a list as the recorder writes it ("10,12:15"), a quoted
 // text ("All", "10:12") or numbers and variables, each a whole number from 0 to `max`. Anything
 // else stops the macro.
 bool ListText(const tagMACKEYWORD& k, std::string_view args, int max, std::string& text)
 {
     constexpr size_t kTextMax = 512;
-    const std::string_view raw = Trimmed(args);
+    const std::string_view raw = TrimMacroText(args);
     if (IsListText(raw)) {
         if (raw.size() > kTextMax)
             return BadValue(k);
@@ -188,7 +179,7 @@ bool Layer(const tagMACKEYWORD& k, std::string_view args)
     std::string text;
     if (!ListText(k, args, kFilterLayers, text))
         return true;
-    const std::string_view t = Trimmed(text);
+    const std::string_view t = TrimMacroText(text);
     if (t == "0")
         text = "All";
     std::vector<int> layers;
@@ -241,6 +232,15 @@ bool ExpandGo(const tagMACKEYWORD&, std::string_view)
 
 }  // namespace
 }  // namespace selectionlines
+
+std::string_view TrimMacroText(std::string_view s)
+{
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    return s;
+}
 
 using namespace selectionlines;
 
