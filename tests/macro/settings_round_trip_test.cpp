@@ -781,6 +781,33 @@ std::vector<tagROUNDTRIPCASE> Cases()
                                           << o.millData << o.stepAndRepeat << o.overrideToolDiameter
                                           << o.exportUnusedTools;
                          }});
+    // MILL: the mill settings and the tool file, with the NC export lines it shares.
+    cases.push_back({"MILL", nullptr,
+                     [] {
+                         tagDESIGNENV& env = GetDesignEnv();
+                         CreateMillingTag& m = env.Milling;
+                         m.OverShoot = 12701;
+                         m.Length = 2540;
+                         m.Layer = 2;
+                         m.Tool = 7;
+                         m.Mode = 2;
+                         m.Compensate = 1;
+                         m.ConvArcs = 0;
+                         m.SkipSlots = 1;
+                         m.DblPath = 1;
+                         env.ToolFiles[1] = "/cam/mill.tls";
+                         env.NcInfo.OutFile = "/cam/board.rou";
+                         env.NcInfo.SwathWidth = 25401;
+                         NcExportSettings().macroOptions.millData = false;
+                     },
+                     [] {
+                         const tagDESIGNENV& env = GetDesignEnv();
+                         const CreateMillingTag& m = env.Milling;
+                         return Sig() << m.OverShoot << m.Length << m.Layer << m.Tool << m.Mode << m.Compensate
+                                      << m.ConvArcs << m.SkipSlots << m.DblPath << env.ToolFiles[1]
+                                      << env.NcInfo.OutFile << env.NcInfo.SwathWidth
+                                      << NcExportSettings().macroOptions.millData;
+                     }});
     for (const char* block : {"OPTIMIZENC", "OPTIMIZEDRILL"})
         cases.push_back({block, nullptr,
                          [] {
@@ -1292,6 +1319,23 @@ TEST_F(SettingsRowsTest, ConditionalLinesAndGoLines)
          {"\tFileName\t\t\"\"\n", "\tGetWindow\t\t\"Enter Window Coordinates\", $lx, $ly, $ux, $uy\n"
                                      "\tGO\t\t\t$lx, $ly, $ux, $uy\nEND\n"},
          {}},
+        {"MILL", "MILL",
+         [] {
+             CreateMillingTag& m = GetDesignEnv().Milling;
+             m.OverShoot = 12700;
+             m.Length = 2540;
+             m.Layer = 1;
+             m.Tool = 4;
+             m.Mode = 1;
+             m.DblPath = 1;
+             GetDesignEnv().ToolFiles[1] = "/cam/mill.tls";
+         },
+         {"\tOverShoot\t0.005\n", "\tMaxGap\t\t0.001\n", "\tToolFile\t\"/cam/mill.tls\"\n", "\tLayer\t\t2\n",
+          "\tTool\t\t4\n", "\tMode\t\t1\n", "\tDblPath\t\t$$YES\n", "\tGO\nEND\n"},
+         {"Priority", "AddPlunge", "TabSize", "ExplodeCustoms", "RepFile", "MergeLayer", "PreDrill", "GetWindow"}},
+        // The NC export's window switch marks bit 64 or 128, not the window GO.
+        {"MILL in window mode", "MILL", [] { GetDesignEnv().NcInfo.Window = 1; },
+         {"\tWindowMode\t$$YES\n", "\tGO\nEND\n"}, {"GetWindow"}},
         {"FIXSS", "FIXSS", [] { GetDesignEnv().SilkscreenFix.Window = 1; },
          {"\tWindowMode\t$$YES\n", "\tGO\nEND\n"}, {}},
     };
