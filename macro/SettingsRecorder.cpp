@@ -2630,6 +2630,24 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
         return;
     }
     switch (id) {
+    // FORMAT, IMPORTFORMAT and EXPORTFORMAT inside LAYERN: blocks of their own, recorded by theirs.
+    case 0xB00E:
+    case 0xB00F:
+    // TESTPOINTS records its GO only: its own lines are the run's, not settings kept.
+    case 0x71A7:  // FIXTURE
+    case 0x71A8:  // NETFILE
+    case 0x71A9:  // MAPFILE
+    case 0x71AA:  // TOOLFILE
+    case 0x71AB:  // PROBESIZE
+    case 0x71AC:  // MAXDEFLECT
+    case 0x71AE:  // TPLAYER
+    case 0x71AF:  // ENDSONLY
+    case 0x71B0:  // ISOLATED
+    case 0x71B1:  // ADDBYNET
+        return;
+    case 0x6322:  // TESTPOINTS
+        GoRow(flags, indent);
+        return;
     case kSubApName:
         Line(indent, "ApName\t\t" + Quoted(GerberToCustomSettings().name));
         return;

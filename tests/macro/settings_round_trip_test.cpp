@@ -416,6 +416,8 @@ void AddRecordedTextCases(std::vector<tagROUNDTRIPCASE>& cases)
                          tp().GridSize = 127000;
                      },
                      RecordedText("TESTPOINTSETUP")});
+    // TESTPOINTS writes the grid it shares with TESTPOINTSETUP and nothing of its own lines.
+    cases.push_back({"TESTPOINTS", nullptr, [tp] { tp().GridSize = 190500; }, [tp] { return Sig() << tp().GridSize; }});
     cases.push_back({"TESTPOINTGENERATION", nullptr, [tp] { tp().Options |= kTestPointDoubleSided; },
                      RecordedText("TESTPOINTGENERATION")});
     cases.push_back({"TESTPOINTADD", nullptr, [tp] { tp().Options |= kTestPointByFlash; },
@@ -1336,6 +1338,9 @@ TEST_F(SettingsRowsTest, ConditionalLinesAndGoLines)
         // The NC export's window switch marks bit 64 or 128, not the window GO.
         {"MILL in window mode", "MILL", [] { GetDesignEnv().NcInfo.Window = 1; },
          {"\tWindowMode\t$$YES\n", "\tGO\nEND\n"}, {"GetWindow"}},
+        {"TESTPOINTS", "TESTPOINTS", [] {}, {"\tGridSize\t", "\tGO\nEND\n"},
+         {"Fixture", "NetFile", "MapFile", "ToolFile", "ProbeSize", "MaxDeflect", "TpLayer", "EndsOnly", "Isolated",
+          "AddByNet"}},
         {"FIXSS", "FIXSS", [] { GetDesignEnv().SilkscreenFix.Window = 1; },
          {"\tWindowMode\t$$YES\n", "\tGO\nEND\n"}, {}},
     };
@@ -1433,7 +1438,9 @@ TEST_F(SettingsRowsTest, LayerRowsReplayOntoTheLayer)
                              "\tExtents\t\t-0.001, 0, 0.1, 0.2\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
     EXPECT_EQ(text.find("NCToolTable"), std::string::npos) << text;
-    // The lines without a row here (COMMENTS, the format blocks) stay out of the replay.
+    // The format blocks inside LAYERN are recorded by their own blocks.
+    EXPECT_EQ(text.find("FORMAT"), std::string::npos) << text;
+    // The line without a row here (COMMENTS) stays out of the replay.
     std::string replay;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);)
