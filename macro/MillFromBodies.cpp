@@ -1,6 +1,7 @@
 // CREATEMILLPATHFROM: its lines set the design's "Create Mill Path From" settings (and the arc
 // conversion settings the new path's arcs are found with); GO runs the command on the line's
-// points: the outline, the side when a side is specified, and the start.
+// points: the outline, the side when a side is specified, and the start. MILL's own lines set the
+// same settings, which its GO 1 runs the command with.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -17,22 +18,26 @@ namespace millfrombodies {
 namespace {
 
 constexpr int kMillFromBlock = 0xB07A;
+constexpr int kMillBlock = 0xB054;
 constexpr int kCmdCreateMillPathFrom = 2400;
 
+// The message names the block the line stands in.
 void MillFromInvalid(const char* key)
 {
-    MacroError(kMacroSyntax, std::string("CREATEMILLPATHFROM: Invalid '") + key + "' value");
+    const tagMACKEYWORD* opener = InnermostMacroContext().opener;
+    MacroError(kMacroSyntax, std::string(opener ? opener->keyword : "CREATEMILLPATHFROM") + ": Invalid '" + key +
+                                 "' value");
 }
 
 CreateMillingTag& MillFromSettings() { return GetDesignEnv().Milling; }
 
-// DESTLAYER n: a layer of the design, from 1.
-bool DestLayer(const tagMACKEYWORD&, std::string_view args)
+// DESTLAYER (MILL: LAYER) n: a layer of the design, from 1.
+bool DestLayer(const tagMACKEYWORD& k, std::string_view args)
 {
     const std::int64_t n = RoundMacroValue(FirstMacroSetting(args).number);
     const CLayerTable* table = GetLayerTable();
     if (!table || n < 1 || n > table->GetCount())
-        MillFromInvalid("DESTLAYER");
+        MillFromInvalid(k.keyword);
     MillFromSettings().Layer = static_cast<int>(n - 1);
     return true;
 }
@@ -43,6 +48,17 @@ bool Tool(const tagMACKEYWORD&, std::string_view args)
     if (n < -1 || n > 999)
         MillFromInvalid("TOOL");
     MillFromSettings().Tool = static_cast<int>(n);
+    return true;
+}
+
+// MILL's MODE: 0 automatic, 1 interactive, 2 manual.
+bool Mode(const tagMACKEYWORD&, std::string_view args)
+{
+    const tagMACSETTING s = FirstMacroSetting(args);
+    const std::int64_t n = RoundMacroValue(s.number);
+    if (s.isText || !std::isfinite(s.number) || n < 0 || n > 2)
+        MillFromInvalid("MODE");
+    MillFromSettings().Mode = static_cast<int>(n);
     return true;
 }
 
@@ -136,4 +152,13 @@ void RegisterMillFromBodies()
     AddBlockBody(kMillFromBlock, "SEGMENTLENGTHTOLERANCE", ArcValue<&tagUNSEGMENT_ARCS::LengthTolerance>);
     AddBlockBody(kMillFromBlock, "SEGMENTANGLETOLERANCE", ArcValue<&tagUNSEGMENT_ARCS::AngleTolerance>);
     AddBlockBody(kMillFromBlock, "GO", Go);
+    AddBlockBody(kMillBlock, "LAYER", DestLayer);
+    AddBlockBody(kMillBlock, "TOOL", Tool);
+    AddBlockBody(kMillBlock, "MODE", Mode);
+    AddBlockBody(kMillBlock, "COMPENSATE", Flag<&CreateMillingTag::Compensate>);
+    AddBlockBody(kMillBlock, "CONVARCS", Flag<&CreateMillingTag::ConvArcs>);
+    AddBlockBody(kMillBlock, "SKIPSLOTS", Flag<&CreateMillingTag::SkipSlots>);
+    AddBlockBody(kMillBlock, "DBLPATH", Flag<&CreateMillingTag::DblPath>);
+    AddBlockBody(kMillBlock, "MAXGAP", Length<&CreateMillingTag::Length>);
+    AddBlockBody(kMillBlock, "OVERSHOOT", Length<&CreateMillingTag::OverShoot>);
 }

@@ -1,6 +1,7 @@
 // The EXPORTDRILL (alias DRILL) and EXPORTNC blocks: their lines set the NC export settings (the
 // file, the data written, tool numbering, the layer and its ordering), GO writes the layer. MILL
-// shares the settings lines and writes the same way with GO 3; its GO 0 reads the mill tool file.
+// shares the settings lines but LAYER and writes the same way with GO 3; its GO 0 reads the mill
+// tool file.
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -219,7 +220,9 @@ void RegisterNcExportBodies()
 {
     for (const int block : ncexport::kNcBlocks)
         for (const ncexport::tagNCLINE& line : ncexport::kSettingLines)
-            AddBlockBody(block, line.keyword, line.body);
+            // MILL's LAYER is the mill path's layer (the mill settings' lines).
+            if (block != ncexport::kMillBlock || std::string_view(line.keyword) != "LAYER")
+                AddBlockBody(block, line.keyword, line.body);
     AddBlockBody(ncexport::kMillBlock, "TOOLFILE", ncexport::ToolFile);
     AddBlockBody(ncexport::kExportNcBlock, "GO", ncexport::Go);
     AddBlockBody(ncexport::kExportDrillBlock, "GO", ncexport::Go);

@@ -150,6 +150,7 @@ constexpr int kSubNetPreserveTypes = 0x6192;
 constexpr int kSubNetGo = 0x6321;
 // CREATEMILLPATHFROM's rows, in the keyword table's order.
 constexpr int kMillFromBlock = 0xB07A;
+constexpr int kMillBlock = 0xB054;
 constexpr int kSubMillFromPlungeAngle = 0x60B4;
 constexpr int kSubMillFromConvertArcs = 0x60B5;
 constexpr int kSubMillFromSkipSlots = 0x60B6;
@@ -1173,6 +1174,49 @@ bool MillFromRow(int id, int indent)
             Line(indent, "# but the required points are as follows:");
             Line(indent, "GO <selection point>, <compensation point>, <start point>");
         }
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The MILL rows from the same mill settings and the mill tool file; the lines the settings have no
+// value for write nothing. False for an id outside the block.
+bool MillRow(uint16_t& flags, int id, int indent)
+{
+    const tagDESIGNENV& env = GetDesignEnv();
+    const CreateMillingTag& m = env.Milling;
+    const auto flag = [indent](const char* name, int on) { Line(indent, std::string(name) + YesNo(on != 0)); };
+    switch (id) {
+    case 0x60DF:  // PRIORITY
+    case 0x60E0:  // ADDPLUNGE
+    case 0x60E1:  // TABSIZE
+    case 0x60E2:  // EXPLODECUSTOMS
+        return true;
+    case 0x60E3:
+        Line(indent, "OverShoot\t" + Inches(m.OverShoot));
+        return true;
+    case 0x60E4:
+        Line(indent, "MaxGap\t\t" + Inches(m.Length));
+        return true;
+    case 0x60E5:
+        Line(indent, "ToolFile\t" + Quoted(env.ToolFiles[1]));
+        return true;
+    case 0x60E6:
+        Line(indent, "Layer\t\t" + LayerNumber(m.Layer));
+        return true;
+    case 0x60E7:
+        Line(indent, "Tool\t\t" + std::to_string(m.Tool));
+        return true;
+    case 0x60E8:
+        Line(indent, "Mode\t\t" + std::to_string(m.Mode));
+        return true;
+    case 0x60E9: flag("Compensate\t", m.Compensate); return true;
+    case 0x60EA: flag("ConvArcs\t", m.ConvArcs); return true;
+    case 0x60EB: flag("SkipSlots\t", m.SkipSlots); return true;
+    case 0x60EC: flag("DblPath\t\t", m.DblPath); return true;
+    case 0x6354:
+        GoRow(flags, indent);
         return true;
     default:
         return false;
@@ -2561,7 +2605,7 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
         (ownerId == kPlotPsBlock && PlotRow(kPlotPostScript, id, indent)) || (ownerId == kNetlistBlock && NetlistRow(id, indent)) ||
         (ownerId == kMillFromBlock && MillFromRow(id, indent)) || (ownerId == kImportDxfBlock && DxfImportRow(id, indent)) ||
         (ownerId == kExportDxfBlock && DxfExportRow(id, indent)) || (ownerId == 0xB05F && DrawnPadsRow(id, indent)) ||
-        (ownerId == 0xB060 && AutoDrawnPadsRow(flags, id, indent)))
+        (ownerId == 0xB060 && AutoDrawnPadsRow(flags, id, indent)) || (ownerId == kMillBlock && MillRow(flags, id, indent)))
         return;
     if (DrcRow(flags, id, ownerId, indent) || DavaziRow(flags, id, indent) || TeardropRow(flags, id, indent) ||
         PadRemovalRow(flags, id, commandNumber, indent) || PanelizeRow(flags, id, indent) ||
@@ -2586,6 +2630,24 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
         return;
     }
     switch (id) {
+    // FORMAT, IMPORTFORMAT and EXPORTFORMAT inside LAYERN: blocks of their own, recorded by theirs.
+    case 0xB00E:
+    case 0xB00F:
+    // TESTPOINTS records its GO only: its own lines are the run's, not settings kept.
+    case 0x71A7:  // FIXTURE
+    case 0x71A8:  // NETFILE
+    case 0x71A9:  // MAPFILE
+    case 0x71AA:  // TOOLFILE
+    case 0x71AB:  // PROBESIZE
+    case 0x71AC:  // MAXDEFLECT
+    case 0x71AE:  // TPLAYER
+    case 0x71AF:  // ENDSONLY
+    case 0x71B0:  // ISOLATED
+    case 0x71B1:  // ADDBYNET
+        return;
+    case 0x6322:  // TESTPOINTS
+        GoRow(flags, indent);
+        return;
     case kSubApName:
         Line(indent, "ApName\t\t" + Quoted(GerberToCustomSettings().name));
         return;

@@ -1,6 +1,7 @@
 // Block lines the keyword table lets stand but whose commands here have no setting for them:
-// ADDSLOT's SLOTBOTTOM (Add Slot keeps a width, a depth and its corners, no bottom) and the
-// mill-path lines of MILL (the NC export's mill output has none of them). Each is read and bounded like any setting; a value that
+// ADDSLOT's SLOTBOTTOM (Add Slot keeps a width, a depth and its corners, no bottom) and MILL's
+// ADDPLUNGE, EXPLODECUSTOMS, PRIORITY and TABSIZE (neither the mill settings nor the NC export's
+// mill output have them). Each is read and bounded like any setting; a value that
 // asks for nothing (no, 0, empty) is what the command does anyway, and any other value is logged as
 // having changed nothing, so a recorded or foreign macro runs on instead of stopping.
 #include <cmath>
@@ -35,10 +36,8 @@ struct tagUNMEANT {
     const char* keyword;
 };
 constexpr tagUNMEANT kLines[] = {
-    {"ADDSLOT", "SLOTBOTTOM"},
-    {"MILL", "ADDPLUNGE"},    {"MILL", "COMPENSATE"},   {"MILL", "CONVARCS"},        {"MILL", "DBLPATH"},
-    {"MILL", "EXPLODECUSTOMS"}, {"MILL", "MAXGAP"},     {"MILL", "MODE"},            {"MILL", "OVERSHOOT"},
-    {"MILL", "PRIORITY"},     {"MILL", "SKIPSLOTS"},    {"MILL", "TABSIZE"},         {"MILL", "TOOL"},
+    {"ADDSLOT", "SLOTBOTTOM"}, {"MILL", "ADDPLUNGE"}, {"MILL", "EXPLODECUSTOMS"},
+    {"MILL", "PRIORITY"},      {"MILL", "TABSIZE"},
 };
 
 }  // namespace

@@ -116,10 +116,8 @@ TEST(MacroKeywordWalk, TheReadmeExceptionsAreLinesOfTheTableWithTheirReasons)
 // one that asks for something runs on with a log line, and a value that is no number stops.
 TEST(MacroKeywordWalk, LinesWithoutASettingAreAcceptedAndBounded)
 {
-    for (const char* item : {"ADDSLOT/SLOTBOTTOM", "MILL/ADDPLUNGE",
-                             "MILL/COMPENSATE", "MILL/CONVARCS", "MILL/DBLPATH", "MILL/EXPLODECUSTOMS", "MILL/MAXGAP",
-                             "MILL/MODE", "MILL/OVERSHOOT", "MILL/PRIORITY", "MILL/SKIPSLOTS", "MILL/TABSIZE",
-                             "MILL/TOOL"}) {
+    for (const char* item :
+         {"ADDSLOT/SLOTBOTTOM", "MILL/ADDPLUNGE", "MILL/EXPLODECUSTOMS", "MILL/PRIORITY", "MILL/TABSIZE"}) {
         SCOPED_TRACE(item);
         const std::string block = std::string(item).substr(0, std::string(item).find('/'));
         const tagMACKEYWORD* opener = FindMacroKeyword(block, kContextMacro, 1);

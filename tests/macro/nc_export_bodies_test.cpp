@@ -178,3 +178,50 @@ TEST_F(NcExportBodiesTest, MillGoZeroReadsTheToolFileIntoMillTools)
     ASSERT_NE(mills, nullptr);
     EXPECT_NE(mills->FindTool(7), nullptr);
 }
+
+// MILL's own lines set the mill settings its GO 1 runs the mill path command with; LAYER is the
+// mill path's layer there, the NC export's layer stays.
+TEST_F(NcExportBodiesTest, MillLinesSetTheMillSettings)
+{
+    GetDesignEnv().NcInfo.Layer = 3;
+    ASSERT_EQ(Body("MILL\nLAYER 2\nTOOL 999\nMODE 2\nCOMPENSATE $$YES\nCONVARCS $$NO\nSKIPSLOTS $$YES\n"
+                   "DBLPATH $$YES\nOVERSHOOT 0.005\nMAXGAP 0.001\nEND\n"),
+              0)
+        << LastMacroErrorMessage();
+    const CreateMillingTag& m = GetDesignEnv().Milling;
+    EXPECT_EQ(m.Layer, 1);
+    EXPECT_EQ(m.Tool, 999);
+    EXPECT_EQ(m.Mode, 2);
+    EXPECT_EQ(m.Compensate, 1);
+    EXPECT_EQ(m.ConvArcs, 0);
+    EXPECT_EQ(m.SkipSlots, 1);
+    EXPECT_EQ(m.DblPath, 1);
+    EXPECT_EQ(m.OverShoot, 12700);
+    EXPECT_EQ(m.Length, 2540);
+    EXPECT_EQ(GetDesignEnv().NcInfo.Layer, 3);
+}
+
+TEST_F(NcExportBodiesTest, MillLinesOutsideTheirRangeStop)
+{
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"LAYER 0", "MILL: Invalid 'LAYER' value"},     {"TOOL 1000", "MILL: Invalid 'TOOL' value"},
+        {"TOOL -2", "MILL: Invalid 'TOOL' value"},       {"MODE 3", "MILL: Invalid 'MODE' value"},
+        {"MODE -1", "MILL: Invalid 'MODE' value"},       {"MAXGAP -0.001", "MILL: Invalid 'MAXGAP' value"},
+        {"OVERSHOOT 1e12", "MILL: Invalid 'OVERSHOOT' value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        GetDesignEnv().Milling.Tool = 5;
+        Body(std::string("MILL\nTOOL 6\n") + c.line + "\nEND\n");
+        EXPECT_NE(LastMacroErrorMessage().find(c.message), std::string::npos) << LastMacroErrorMessage();
+        EXPECT_EQ(GetDesignEnv().Milling.Tool, 6) << "the earlier line stays stored";
+    }
+    // The ends of the ranges are taken.
+    ASSERT_EQ(Body("MILL\nTOOL -1\nMODE 0\nMAXGAP 0\nEND\n"), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(GetDesignEnv().Milling.Tool, -1);
+    EXPECT_EQ(GetDesignEnv().Milling.Mode, 0);
+}

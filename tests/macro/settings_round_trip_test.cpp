@@ -416,6 +416,8 @@ void AddRecordedTextCases(std::vector<tagROUNDTRIPCASE>& cases)
                          tp().GridSize = 127000;
                      },
                      RecordedText("TESTPOINTSETUP")});
+    // TESTPOINTS writes the grid it shares with TESTPOINTSETUP and nothing of its own lines.
+    cases.push_back({"TESTPOINTS", nullptr, [tp] { tp().GridSize = 190500; }, [tp] { return Sig() << tp().GridSize; }});
     cases.push_back({"TESTPOINTGENERATION", nullptr, [tp] { tp().Options |= kTestPointDoubleSided; },
                      RecordedText("TESTPOINTGENERATION")});
     cases.push_back({"TESTPOINTADD", nullptr, [tp] { tp().Options |= kTestPointByFlash; },
@@ -781,6 +783,33 @@ std::vector<tagROUNDTRIPCASE> Cases()
                                           << o.millData << o.stepAndRepeat << o.overrideToolDiameter
                                           << o.exportUnusedTools;
                          }});
+    // MILL: the mill settings and the tool file, with the NC export lines it shares.
+    cases.push_back({"MILL", nullptr,
+                     [] {
+                         tagDESIGNENV& env = GetDesignEnv();
+                         CreateMillingTag& m = env.Milling;
+                         m.OverShoot = 12701;
+                         m.Length = 2540;
+                         m.Layer = 2;
+                         m.Tool = 7;
+                         m.Mode = 2;
+                         m.Compensate = 1;
+                         m.ConvArcs = 0;
+                         m.SkipSlots = 1;
+                         m.DblPath = 1;
+                         env.ToolFiles[1] = "/cam/mill.tls";
+                         env.NcInfo.OutFile = "/cam/board.rou";
+                         env.NcInfo.SwathWidth = 25401;
+                         NcExportSettings().macroOptions.millData = false;
+                     },
+                     [] {
+                         const tagDESIGNENV& env = GetDesignEnv();
+                         const CreateMillingTag& m = env.Milling;
+                         return Sig() << m.OverShoot << m.Length << m.Layer << m.Tool << m.Mode << m.Compensate
+                                      << m.ConvArcs << m.SkipSlots << m.DblPath << env.ToolFiles[1]
+                                      << env.NcInfo.OutFile << env.NcInfo.SwathWidth
+                                      << NcExportSettings().macroOptions.millData;
+                     }});
     for (const char* block : {"OPTIMIZENC", "OPTIMIZEDRILL"})
         cases.push_back({block, nullptr,
                          [] {
@@ -1292,6 +1321,26 @@ TEST_F(SettingsRowsTest, ConditionalLinesAndGoLines)
          {"\tFileName\t\t\"\"\n", "\tGetWindow\t\t\"Enter Window Coordinates\", $lx, $ly, $ux, $uy\n"
                                      "\tGO\t\t\t$lx, $ly, $ux, $uy\nEND\n"},
          {}},
+        {"MILL", "MILL",
+         [] {
+             CreateMillingTag& m = GetDesignEnv().Milling;
+             m.OverShoot = 12700;
+             m.Length = 2540;
+             m.Layer = 1;
+             m.Tool = 4;
+             m.Mode = 1;
+             m.DblPath = 1;
+             GetDesignEnv().ToolFiles[1] = "/cam/mill.tls";
+         },
+         {"\tOverShoot\t0.005\n", "\tMaxGap\t\t0.001\n", "\tToolFile\t\"/cam/mill.tls\"\n", "\tLayer\t\t2\n",
+          "\tTool\t\t4\n", "\tMode\t\t1\n", "\tDblPath\t\t$$YES\n", "\tGO\nEND\n"},
+         {"Priority", "AddPlunge", "TabSize", "ExplodeCustoms", "RepFile", "MergeLayer", "PreDrill", "GetWindow"}},
+        // The NC export's window switch marks bit 64 or 128, not the window GO.
+        {"MILL in window mode", "MILL", [] { GetDesignEnv().NcInfo.Window = 1; },
+         {"\tWindowMode\t$$YES\n", "\tGO\nEND\n"}, {"GetWindow"}},
+        {"TESTPOINTS", "TESTPOINTS", [] {}, {"\tGridSize\t", "\tGO\nEND\n"},
+         {"Fixture", "NetFile", "MapFile", "ToolFile", "ProbeSize", "MaxDeflect", "TpLayer", "EndsOnly", "Isolated",
+          "AddByNet"}},
         {"FIXSS", "FIXSS", [] { GetDesignEnv().SilkscreenFix.Window = 1; },
          {"\tWindowMode\t$$YES\n", "\tGO\nEND\n"}, {}},
     };
@@ -1389,7 +1438,9 @@ TEST_F(SettingsRowsTest, LayerRowsReplayOntoTheLayer)
                              "\tExtents\t\t-0.001, 0, 0.1, 0.2\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
     EXPECT_EQ(text.find("NCToolTable"), std::string::npos) << text;
-    // The lines without a row here (COMMENTS, the format blocks) stay out of the replay.
+    // The format blocks inside LAYERN are recorded by their own blocks.
+    EXPECT_EQ(text.find("FORMAT"), std::string::npos) << text;
+    // The line without a row here (COMMENTS) stays out of the replay.
     std::string replay;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);)

@@ -32,8 +32,8 @@ struct Case {
 TEST_F(UnmeantLinesTest, ALineThatAsksForNothingRunsQuietlyAndOneThatAsksIsLogged)
 {
     const Case cases[] = {
-        {"ADDSLOT", "SLOTBOTTOM 0", false}, {"ADDSLOT", "SLOTBOTTOM 1", true}, {"MILL", "PRIORITY 0", false},     {"MILL", "TABSIZE 0.05", true},
-        {"MILL", "SKIPSLOTS $$NO", false},  {"MILL", "DBLPATH $$YES", true},   {"MILL", "MODE 2", true},
+        {"ADDSLOT", "SLOTBOTTOM 0", false},   {"ADDSLOT", "SLOTBOTTOM 1", true}, {"MILL", "PRIORITY 0", false},
+        {"MILL", "TABSIZE 0.05", true},       {"MILL", "ADDPLUNGE $$NO", false}, {"MILL", "EXPLODECUSTOMS $$YES", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.block) + " " + c.line);
@@ -53,10 +53,10 @@ TEST_F(UnmeantLinesTest, ALineThatAsksForNothingRunsQuietlyAndOneThatAsksIsLogge
 
 TEST_F(UnmeantLinesTest, AValueOutsideTheNumbersStops)
 {
-    Run(Wrap("SETGLOBAL $st = 0\nSET $big = 1e308\nSET $big = $big * 10\nMILL\nMAXGAP $big\nEND\n"
+    Run(Wrap("SETGLOBAL $st = 0\nSET $big = 1e308\nSET $big = $big * 10\nMILL\nTABSIZE $big\nEND\n"
              "SET $st = 1\n"));
     EXPECT_EQ(Number("st"), 0);
-    EXPECT_NE(LastMacroErrorMessage().find("MILL: Invalid 'MAXGAP' value"), std::string::npos)
+    EXPECT_NE(LastMacroErrorMessage().find("MILL: Invalid 'TABSIZE' value"), std::string::npos)
         << LastMacroErrorMessage();
 }
 
