@@ -74,7 +74,7 @@ protected:
 
 TEST_F(MainMenuWalkTest, TheReadmeListsItsExceptionsWithTheirReasons)
 {
-    const pxtest::NotBuiltHere list = pxtest::ReadNotBuiltHere();
+    const pxtest::NotBuiltHere list = pxtest::ReadNotBuiltHere(PRADELIX_TEST_DATA "/../../README.md");
     ASSERT_TRUE(list.found);
     std::set<int> ids;
     for (const tagMENUITEM& item : MainMenuItems())
@@ -88,7 +88,7 @@ TEST_F(MainMenuWalkTest, TheReadmeListsItsExceptionsWithTheirReasons)
 
 void MainMenuWalkTest::WalkEveryItem(const std::function<void()>& reopen)
 {
-    const pxtest::NotBuiltHere list = pxtest::ReadNotBuiltHere();
+    const pxtest::NotBuiltHere list = pxtest::ReadNotBuiltHere(PRADELIX_TEST_DATA "/../../README.md");
     for (const tagMENUITEM& item : MainMenuItems()) {
         if (std::string(item.path) == "-")
             continue;
@@ -142,7 +142,7 @@ TEST_F(MainMenuWalkTest, InFlightItemsNameTheirIssue)
 {
     for (const auto& [id, issue] : kMenuInFlight) {
         EXPECT_LE(issue, 170) << id;
-        EXPECT_FALSE(pxtest::ReadNotBuiltHere().menuItems.count(id)) << id << " is listed twice";
+        EXPECT_FALSE(pxtest::ReadNotBuiltHere(PRADELIX_TEST_DATA "/../../README.md").menuItems.count(id)) << id << " is listed twice";
     }
 }
 

@@ -89,7 +89,7 @@ TEST(MacroKeywordWalk, EveryLineOfABuiltCommandHasABodyAndTheRestNameTheirIssue)
     std::set<std::string> expected;
     for (const auto& entry : kNotBuiltYet)
         expected.insert(entry.first);
-    const pxtest::NotBuiltHere readme = pxtest::ReadNotBuiltHere();
+    const pxtest::NotBuiltHere readme = pxtest::ReadNotBuiltHere(PRADELIX_TEST_DATA "/../../README.md");
     const std::set<std::string> found = LinesWithoutBody();
     for (const std::string& line : found)
         EXPECT_TRUE(expected.count(line) || readme.keywords.count(line))
@@ -102,7 +102,7 @@ TEST(MacroKeywordWalk, EveryLineOfABuiltCommandHasABodyAndTheRestNameTheirIssue)
 // waiting for an issue.
 TEST(MacroKeywordWalk, TheReadmeExceptionsAreLinesOfTheTableWithTheirReasons)
 {
-    const pxtest::NotBuiltHere readme = pxtest::ReadNotBuiltHere();
+    const pxtest::NotBuiltHere readme = pxtest::ReadNotBuiltHere(PRADELIX_TEST_DATA "/../../README.md");
     ASSERT_TRUE(readme.found);
     EXPECT_FALSE(readme.keywords.empty());
     for (const auto& [item, reason] : readme.keywords) {
@@ -125,7 +125,7 @@ TEST(MacroKeywordWalk, LinesWithoutASettingAreAcceptedAndBounded)
         ASSERT_NE(opener, nullptr);
         ASSERT_NE(line, nullptr);
         EXPECT_TRUE(HasMacroLineBody(opener->id, *line));
-        EXPECT_TRUE(pxtest::ReadNotBuiltHere().keywords.count(item)) << "the README gives its reason";
+        EXPECT_TRUE(pxtest::ReadNotBuiltHere(PRADELIX_TEST_DATA "/../../README.md").keywords.count(item)) << "the README gives its reason";
     }
 }
 

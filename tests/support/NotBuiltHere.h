@@ -17,7 +17,8 @@ struct NotBuiltHere {
 
 // The rows of the table under "### Not built here": `| item | reason |`, the item a menu path
 // ending in its identifier in parentheses, or keyword lines each in back quotes.
-inline NotBuiltHere ReadNotBuiltHere(const std::string& readme = PRADELIX_TEST_DATA "/../../README.md")
+// readme: the README.md of the tree (the tests pass PRADELIX_TEST_DATA "/../../README.md").
+inline NotBuiltHere ReadNotBuiltHere(const std::string& readme)
 {
     NotBuiltHere list;
     std::ifstream in(readme);
