@@ -864,7 +864,9 @@ private:
         }
         if (m_merge)
             item.Offset(m_merge->offset);
-        if (!m_state.layer->AddItem(&item, m_state.flags & SLOT_SELECTED, m_merge != nullptr, true)) {
+        // Indexed as every layer item is: without it no window or pick on the layer finds the item.
+        const uint32_t slotFlags = SLOT_INDEXED | (m_state.flags & SLOT_SELECTED);
+        if (!m_state.layer->AddItem(&item, slotFlags, m_merge != nullptr, true)) {
             m_ctx.readItems.push_back({});
             return false;
         }

@@ -141,7 +141,7 @@ private:
         // An anchor keeps its mark, so that the dimensions (kept as written) find it again in order.
         if (m_flags & kAnchor)
             item.SetFlag(IF_DIMENSION_ANCHOR);
-        return m_layer->AddItem(&item, false, false, true);
+        return m_layer->AddItem(&item, SLOT_INDEXED, false, true);
     }
 
     bool Coordinate(std::string_view t)
@@ -264,7 +264,7 @@ private:
         item.SetOwner(&m_ctx.Table());
         if (m_polygonUserData)
             item.SetUserData(m_polygonUserData);
-        if (!layer->AddItem(&item, false, false, true))
+        if (!layer->AddItem(&item, SLOT_INDEXED, false, true))
             return false;
         if (CDbItem* stored = layer->GetLastItem(); stored && stored->GetType() == ITEM_POLY)
             static_cast<CDbPoly*>(stored)->Normalize(true);

@@ -9,8 +9,10 @@
 #include "layers/LayerSet.h"
 #include "layers/Layer.h"
 #include "model/ArcItem.h"
+#include "model/Browse.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
+#include "model/ItemStore.h"
 #include "model/PolyItem.h"
 
 namespace {
@@ -74,6 +76,29 @@ TEST_F(Cam350Items, RasterPolygonIsFilledWithItsVoids)
     EXPECT_TRUE(poly->GetOutline()->IsPositive());
     EXPECT_TRUE(poly->GetOutline()->IsClosed());
     EXPECT_EQ(poly->GetVoidCount(), 1);
+}
+
+// Read items are indexed as the layer's own: a window finds a polygon as it finds a line.
+TEST_F(Cam350Items, AWindowFindsTheReadItems)
+{
+    const std::string text = Header() +
+                             "LAYER 0\nAPERID 1\nPOLYGON 4 0 0 1000 0 1000 1000 0 1000 1\nPOLYTYPE 0\n"
+                             "LINE 2 5000 5000 6000 5000 1\n";
+    ASSERT_TRUE(Read(text));
+    ASSERT_EQ(Count(), 2);
+    for (int64_t i = 0; i < L0()->GetSlotCount(); ++i)
+        if (const CItemSlot* s = L0()->GetSlot(i); s && s->HasLiveItem())
+            EXPECT_NE(s->state & SLOT_INDEXED, 0u) << i;
+    auto inWindow = [this](const TRct<int>& r) {
+        CDbBrowse browse(L0(), true);
+        std::vector<CDbItem*> items;
+        browse.CollectInWindow(L0(), r, items);
+        return items;
+    };
+    const std::vector<CDbItem*> poly = inWindow(L0()->GetItem(0)->GetExtents());
+    ASSERT_EQ(poly.size(), 1u);
+    EXPECT_EQ(poly[0]->GetType(), ITEM_POLY);
+    EXPECT_EQ(inWindow(L0()->GetExtents(true)).size(), 2u);
 }
 
 TEST_F(Cam350Items, StrokedPolygonGivesItsOutlinesAndFillDraws)

@@ -4,9 +4,7 @@
 // recording on and their windows answered by a script (or as they open); the recorded text run by
 // `pradelix --batch` in a fresh process must write the same files (dates and times aside) and log
 // the same error counts. A Gerber job does the same with a layer's items moved and the paste
-// layer report saved: a window over the opened ODB++ job's layers finds none of their items (only
-// the external nets' layer answers), so the move is replayed there. ODB++ export has no macro
-// keyword, so it is not part of either replay.
+// layer report saved. ODB++ export has no macro keyword, so it is not part of either replay.
 #include <gtest/gtest.h>
 
 #include <algorithm>

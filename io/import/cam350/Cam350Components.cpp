@@ -14,6 +14,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
 
@@ -253,7 +254,7 @@ int CCam350Reader::ReadComponentPolygon()
     if (!layer)
         return kDone;  // dropped, reported once per layer number
     item.SetFlags(ItemFlags(m_component.value));
-    return layer->AddItem(&item, 0, false, true) ? kDone : kFormatError;
+    return layer->AddItem(&item, SLOT_INDEXED, false, true) ? kDone : kFormatError;
 }
 
 int CCam350Reader::ReadComponentVoids(CDbPoly& item)
@@ -307,7 +308,7 @@ int CCam350Reader::ReadComponentText()
         return kDone;
     }
     text->SetFlags(ItemFlags(m_component.value));
-    return layer->AddItem(text.get(), 0, false, true) ? kDone : kFormatError;
+    return layer->AddItem(text.get(), SLOT_INDEXED, false, true) ? kDone : kFormatError;
 }
 
 int CCam350Reader::ReadFootprintLibrary()

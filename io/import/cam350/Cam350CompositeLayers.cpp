@@ -17,6 +17,7 @@
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "model/ItemStore.h"
 #include "model/PolyItem.h"
 
 namespace cam350 {
@@ -144,7 +145,7 @@ void CCam350Reader::BuildCompositeLayers(CLayerTable& table)
                     poly->AddCrn(TPt<int>(ClampedSum(x.left, -m), ClampedSum(x.bottom, -m)));
                     poly->SetFlagBits(POLY_CLOSED, true);
                     CDbPoly item(std::move(poly));
-                    bg->AddItem(&item, 0, false, true);
+                    bg->AddItem(&item, SLOT_INDEXED, false, true);
                 }
             }
         }

@@ -11,6 +11,7 @@
 #include "io/import/cam350/Cam350Read.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "model/ItemStore.h"
 #include "model/TextItem.h"
 
 namespace cam350 {
@@ -268,7 +269,7 @@ int CCam350Reader::ReadText()
     if (!layer)
         return kDone;  // dropped, reported once per layer number
     text->SetFlags(ItemFlags(value));
-    return layer->AddItem(text.get(), 0, false, true) ? kDone : kFormatError;
+    return layer->AddItem(text.get(), SLOT_INDEXED, false, true) ? kDone : kFormatError;
 }
 
 const CFontHeader* CCam350Reader::FindFont(const std::string& name) const

@@ -7,6 +7,7 @@
 #include "io/import/cam350/Cam350Read.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "model/PolyItem.h"
 
@@ -48,7 +49,7 @@ int CCam350Reader::AddVertexList(const std::vector<TPt<int>>& points, int value,
     item.SetDCode(d);
     item.SetNet(m_net);
     item.SetFlags(ItemFlags(value));
-    return layer->AddItem(&item, 0, false, true) ? kDone : kFormatError;
+    return layer->AddItem(&item, SLOT_INDEXED, false, true) ? kDone : kFormatError;
 }
 
 int CCam350Reader::AddMillPolyline(const std::vector<TPt<int>>& points, int value, int layerNumber, int tool)
@@ -60,7 +61,7 @@ int CCam350Reader::AddMillPolyline(const std::vector<TPt<int>>& points, int valu
     for (std::size_t i = 2; i < points.size(); ++i)
         path.AddLine(points[i - 1], points[i], false);
     path.SetFlags(ItemFlags(value));
-    return layer->AddItem(&path, 0, false, true) ? kDone : kFormatError;
+    return layer->AddItem(&path, SLOT_INDEXED, false, true) ? kDone : kFormatError;
 }
 
 int CCam350Reader::ReadLine(bool teardrop)
@@ -84,7 +85,7 @@ int CCam350Reader::AddArcItem(const TPt<int>& centre, const TPt<int>& start, con
     if (m_dcode < 0) {
         CDbMillPath path(start, centre, end, false, -m_dcode);
         path.SetFlags(ItemFlags(value));
-        return layer->AddItem(&path, 0, false, true) ? kDone : kFormatError;
+        return layer->AddItem(&path, SLOT_INDEXED, false, true) ? kDone : kFormatError;
     }
     return layer->AddArc(start, centre, end, false, m_dcode, ItemFlags(value), m_net, 0, false) ? kDone
                                                                                                 : kFormatError;
@@ -116,7 +117,7 @@ int CCam350Reader::ReadCircle()
         CDbMillPath path(left, centre, right, false, -m_dcode);
         path.AddArc(right, centre, left, false, false);
         path.SetFlags(ItemFlags(value));
-        return layer->AddItem(&path, 0, false, true) ? kDone : kFormatError;
+        return layer->AddItem(&path, SLOT_INDEXED, false, true) ? kDone : kFormatError;
     }
     return AddArcItem(centre, right, right, value);
 }
@@ -198,7 +199,7 @@ int CCam350Reader::ReadPolygon()
         item.SetDCode(dcode);
         item.SetNet(m_net);
         item.SetFlags(ItemFlags(value));
-        if (!layer->AddItem(&item, 0, false, true))
+        if (!layer->AddItem(&item, SLOT_INDEXED, false, true))
             return kFormatError;
         // Through the polygon engine: a crossed outline or a void across it comes back as sound
         // polygons (the item stays as read when the engine gives nothing).
@@ -248,7 +249,7 @@ int CCam350Reader::ReadFills(CDbPoly& item, const std::vector<TPt<int>>& points,
             stroke.SetDCode(dcode);
             stroke.SetNet(m_net);
             stroke.SetFlags(ItemFlags(value));
-            if (!layer->AddItem(&stroke, 0, false, true))
+            if (!layer->AddItem(&stroke, SLOT_INDEXED, false, true))
                 return kFormatError;
         }
         CDbPoly outline(PolygonOf(points));
@@ -257,7 +258,7 @@ int CCam350Reader::ReadFills(CDbPoly& item, const std::vector<TPt<int>>& points,
         outline.SetDCode(dcode);
         outline.SetNet(m_net);
         outline.SetFlags(ItemFlags(value));
-        if (!layer->AddItem(&outline, 0, false, true))
+        if (!layer->AddItem(&outline, SLOT_INDEXED, false, true))
             return kFormatError;
     }
     return ReadBlockRecords(4, [&](Kw id, const std::string& word) -> RecordStep {

@@ -8,6 +8,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DrillItems.h"
+#include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "nc/millpath/MillPath.h"
 #include "nc/millpath/MillRouts.h"
@@ -232,7 +233,7 @@ int CCam350Reader::ReadMillPath(int version)
     if (vertices)
         vertices->RecalcExtents();
     if (CLayer* layer = NcTargetLayer(head.layer, head.inPanel))
-        layer->AddItem(&path, 0, false, true);
+        layer->AddItem(&path, SLOT_INDEXED, false, true);
     return kDone;
 }
 
@@ -249,7 +250,7 @@ int CCam350Reader::ReadMillSlot(int version)
     path.SetFlags(ItemFlags(head.srValue));
     path.AddLine(a, b, false);
     if (CLayer* layer = NcTargetLayer(head.layer, head.inPanel))
-        layer->AddItem(&path, 0, false, true);
+        layer->AddItem(&path, SLOT_INDEXED, false, true);
     return kDone;
 }
 
@@ -269,7 +270,7 @@ int CCam350Reader::ReadMillCircle(int version)
     CDbMillCirc circle(centre, radius, b, !a, head.toolId);
     circle.SetFlags(ItemFlags(head.srValue));
     if (CLayer* layer = NcTargetLayer(head.layer, head.inPanel))
-        layer->AddItem(&circle, 0, false, true);
+        layer->AddItem(&circle, SLOT_INDEXED, false, true);
     return kDone;
 }
 

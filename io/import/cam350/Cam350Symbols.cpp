@@ -27,6 +27,7 @@
 #include "layers/LayerTypes.h"
 #include "model/ArcItem.h"
 #include "model/GerberItems.h"
+#include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
 #include "model/UndoRecorder.h"
@@ -654,7 +655,7 @@ bool CCam350Reader::WriteSymbolFile(const CSymbol& symbol, const C350Instance& i
             table.GetLayer(n)->AddFlash(pad.at, pad.dcode < 0 || pad.dcode > 29999 ? 0 : pad.dcode, 0, 0, 0, false);
     for (const CSymGraphic& g : symbol.graphics)
         for (const int n : SelectLayers(table, g.selector))
-            table.GetLayer(n)->AddItem(g.item.get(), 0, false, true);
+            table.GetLayer(n)->AddItem(g.item.get(), SLOT_INDEXED, false, true);
     for (const CSymVText& t : symbol.texts) {
         const std::string& shown = t.valueText.empty() ? t.text : t.valueText;
         std::unique_ptr<CDbText> text =
@@ -663,7 +664,7 @@ bool CCam350Reader::WriteSymbolFile(const CSymbol& symbol, const C350Instance& i
             continue;
         text->AddLine(shown);
         for (const int n : SelectLayers(table, t.selector))
-            table.GetLayer(n)->AddItem(text.get(), 0, false, true);
+            table.GetLayer(n)->AddItem(text.get(), SLOT_INDEXED, false, true);
     }
     // Drill paths go through the layer map: the file's layer number is not a table index.
     for (const auto& p : instance.drillPaths) {
