@@ -80,7 +80,7 @@ void GrowFilledCopy(CDbPoly& copy, int amount, CLayer& layer)
             continue;
         }
         poly->SetDCode(copy.GetDCodeValue());
-        layer.AddItem(poly, 0, true, false);
+        layer.AddItem(poly, SLOT_INDEXED, true, false);
     }
 }
 

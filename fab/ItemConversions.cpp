@@ -142,7 +142,7 @@ ConversionCounts DrawsToPolylines(CLayer& layer, CDbItem* start, bool fill)
     const CDbItem* previous = nullptr;
     const auto finish = [&] {
         CloseAndFill(*chain, fill);
-        if (layer.AddItem(chain.get(), 0, true, false))
+        if (layer.AddItem(chain.get(), SLOT_INDEXED, true, false))
             ++counts.made;
         chain.reset();
     };
@@ -356,7 +356,7 @@ bool FlashToPolygon(CDbItem& flash)
         return false;
     for (auto& item : items) {
         item->SetPolarityFrom(polarity);
-        layer->AddItem(item.get(), 0, true, false);
+        layer->AddItem(item.get(), SLOT_INDEXED, true, false);
     }
     return true;
 }

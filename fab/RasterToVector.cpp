@@ -154,7 +154,7 @@ int ConvertLayerToVector(CPolygonFill& filler, int layerNumber)
                     tooSmall = true;
                 }
                 std::unique_ptr<CDbItem> copy(item->Clone());
-                layer->AddItem(copy.get(), 0, true, true);
+                layer->AddItem(copy.get(), SLOT_INDEXED, true, true);
                 layer->DeleteItem(layer->GetSlot(i)->item, true, true, false);
                 CheckAbort();
             }

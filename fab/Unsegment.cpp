@@ -414,7 +414,7 @@ int FitKeepingPolarity(CLayer& layer, const UnsegmentLimits& limits, bool previe
         layer.DeleteItem(item, true, false, true);
     for (size_t k = 0; k < order.size(); ++k) {
         if (copies[k])
-            layer.AddItem(copies[k].get(), 0, true, false);
+            layer.AddItem(copies[k].get(), SLOT_INDEXED, true, false);
         else if (const UnsegmentArc* a = order[k].second)
             layer.AddArc(a->start, a->centre, a->end, a->cw, a->dcode, a->flags, 0, 0, true);
     }
@@ -468,7 +468,7 @@ bool RebuildMillPath(CLayer& layer, CDbItem* old, CLayer& work)
     CDbMillPath rebuilt(&work, *path);
     if (!rebuilt.GetPath() || rebuilt.GetSegmentCount() != pieces)
         return false;
-    if (!layer.AddItem(&rebuilt, 0, true, false))
+    if (!layer.AddItem(&rebuilt, SLOT_INDEXED, true, false))
         return false;
     path->DiscardOffsetPath();
     layer.DeleteItem(old, true, false, true);

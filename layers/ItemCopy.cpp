@@ -169,7 +169,7 @@ bool CopyPlain(CLayer& layer, const CDbItem& item, const TPt<int>& offset, int t
     clone->Offset(offset);
     if (tool >= 0)
         NcItems().SetItemTool(clone.get(), tool);
-    return layer.AddItem(clone.get(), 0, true, false);
+    return layer.AddItem(clone.get(), SLOT_INDEXED, true, false);
 }
 
 }  // namespace

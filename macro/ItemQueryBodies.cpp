@@ -221,7 +221,7 @@ bool ItemEdit(const tagMACKEYWORD& keyword, std::string_view args)
         std::unique_ptr<CDbItem> copy(item->Clone());
         copy->Offset(TPt<int>(offset[0], offset[1]));
         if (name == "COPYITEM") {
-            done = layer->AddItem(copy.get(), 0, true, false);
+            done = layer->AddItem(copy.get(), SLOT_INDEXED, true, false);
             UndoRecorder().EndUndoFrame("Copy Item");
         } else {
             done = layer->UpdateItem(item, copy.get(), true, false, false);

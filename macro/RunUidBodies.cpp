@@ -394,7 +394,7 @@ bool RunUidCopyPartOutlines(std::string_view args)
         CPolygon placed(fp->outline);
         placed.Transform(part->GetPlacementTransform());
         CDbPoly poly(placed);
-        if (layer->AddItem(&poly, 0, true, false))
+        if (layer->AddItem(&poly, SLOT_INDEXED, true, false))
             GetDesignEnv().Modified = 1;
     }
     UndoRecorder().EndUndoFrame("Copy Part Outlines");

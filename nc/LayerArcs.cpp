@@ -93,7 +93,7 @@ int SplitLayerArcs(CLayer& layer, int maxSweep)
             static_cast<CDbArc*>(first.get())->SetEnd(mid);
             static_cast<CDbArc*>(second.get())->SetStart(mid);
             // The second half first: when it cannot be stored the arc stays whole.
-            if (layer.AddItem(second.get(), 0, true, true) && layer.UpdateItem(item, first.get(), true, false, true))
+            if (layer.AddItem(second.get(), SLOT_INDEXED, true, true) && layer.UpdateItem(item, first.get(), true, false, true))
                 ++split;
             break;
         }

@@ -19,6 +19,7 @@
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemDrawing.h"
+#include "model/ItemStore.h"
 #include "model/PolyItem.h"
 
 namespace {
@@ -91,7 +92,7 @@ std::unique_ptr<CDbPoly> PolygonOf(const std::vector<TPt<int>>& points)
 bool AddAndPaintPolygon(CLayer* shadow, const std::vector<TPt<int>>& points)
 {
     const std::unique_ptr<CDbPoly> poly = PolygonOf(points);
-    const bool added = shadow->AddItem(poly.get(), 0, true, false);
+    const bool added = shadow->AddItem(poly.get(), SLOT_INDEXED, true, false);
     if (added)
         Refresh(shadow);
     // Painted whether or not the layer took it.
@@ -217,7 +218,7 @@ bool AddRedlineDraw(const TPt<int>& first, const TPt<int>& second, int dcode, CL
     if (dcode == -1)
         dcode = GetRedlineDCode(*layer->GetOwner(), 0);
     CDbDraw draw(second, first, dcode);
-    const bool added = layer->AddItem(&draw, 0, true, false);
+    const bool added = layer->AddItem(&draw, SLOT_INDEXED, true, false);
     if (!added)
         return false;
     Refresh(layer);

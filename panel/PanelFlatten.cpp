@@ -114,7 +114,7 @@ bool CopyLayerPair(CPanelBlock& block, CLayerTable& target, const CDbInstance& i
                                          instance.GetTransform().GetAngle(), hidden));
         else if (auto* nc = dynamic_cast<CDbNC*>(copy.get()))
             nc->SetTool(MergedToolNumber(*from, nc->GetTool()));
-        ok = into->AddItem(copy.get(), 0, true, false);
+        ok = into->AddItem(copy.get(), SLOT_INDEXED, true, false);
     }
     RelinkMillPaths(*into, design, first);
     DeleteUnusedMillTabs(target, design);

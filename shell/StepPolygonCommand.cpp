@@ -27,6 +27,7 @@
 #include "layers/LayerTypes.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
+#include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "platform/UiPort.h"
 #include "shell/AddCommandSteps.h"
@@ -123,7 +124,7 @@ void CloseStepPolygon(bool shiftHeld)
                 static_cast<CDbPoly*>(item.get())->SetRaster(true);
                 static_cast<CDbPoly*>(item.get())->SetDCode(0);
             }
-            layer->AddItem(item.get(), 0, true, false);
+            layer->AddItem(item.get(), SLOT_INDEXED, true, false);
         }
         GetDesignEnv().Modified = 1;
         if (!PolyMacro())

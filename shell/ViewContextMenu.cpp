@@ -348,7 +348,7 @@ bool CloseAndFillItem(CLayer& layer, CDbItem& item)
     std::unique_ptr<CDbItem> copy(item.Clone());
     CloseAndFill(static_cast<CDbPoly&>(*copy), true);
     UndoRecorder().BeginUndoFrame();
-    const bool done = layer.DeleteItem(&item, true, false, false) && layer.AddItem(copy.get(), 0, true, false);
+    const bool done = layer.DeleteItem(&item, true, false, false) && layer.AddItem(copy.get(), SLOT_INDEXED, true, false);
     UndoRecorder().EndUndoFrame("Close and Fill");
     return done;
 }

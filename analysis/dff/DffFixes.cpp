@@ -38,6 +38,7 @@
 #include "core/Port.h"
 #include "layers/Layer.h"
 #include "model/DbItem.h"
+#include "model/ItemStore.h"
 
 namespace {
 
@@ -323,7 +324,7 @@ int ApplyFill(CDFFPolygonError& error, CLayer& layer)
     if (frame)
         frame->BeginRecording();
     // The layer takes the copy's contents; the emptied copy goes with the pointer.
-    const bool added = layer.AddItem(copy.get(), 0, true, false);
+    const bool added = layer.AddItem(copy.get(), SLOT_INDEXED, true, false);
     if (frame)
         frame->EndRecording("");
     if (!added)

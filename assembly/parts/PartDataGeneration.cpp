@@ -18,6 +18,7 @@
 #include "layers/LayerTypes.h"
 #include "model/Block.h"
 #include "model/GerberItems.h"
+#include "model/ItemStore.h"
 #include "model/PartBlock.h"
 #include "model/TextItem.h"
 #include "model/UndoRecorder.h"
@@ -140,7 +141,7 @@ void GenerateSilkSide(CLayerTable& design, tagGENSILKFROMPARTS& s, CLayer& layer
         auto text = MakeText({part->RefDes}, s.refDesHeight, s.refDesWidth, s.mirrorNow, textCode, centroid);
         if (s.centreRefDes)
             CentreOn(*text, centroid);
-        layer.AddItem(text.get(), 0, true, false);
+        layer.AddItem(text.get(), SLOT_INDEXED, true, false);
         if (!s.pin1Markers || !apertures)
             continue;
         const CDbItem* pad = PartPinItem(*part, 0);
@@ -151,7 +152,7 @@ void GenerateSilkSide(CLayerTable& design, tagGENSILKFROMPARTS& s, CLayer& layer
         const int marker = apertures->FindOrAddShape(ApShapeRound, d, d, ApTypeSMT, -1, true);
         if (marker >= 0) {
             CDbFlash flash(PartItemCentre(*pad), marker);
-            layer.AddItem(&flash, 0, true, false);
+            layer.AddItem(&flash, SLOT_INDEXED, true, false);
         }
     }
     if (opened)
@@ -210,7 +211,7 @@ void GeneratePartInfoSide(CLayerTable& design, tagGENPARTINFOLAYER& s, CLayer& l
         auto text = MakeText(lines, size.height, size.width, s.mirrorNow, textCode, TPt<int>(0, 0));
         text->Rotate(size.rotation, TPt<int>(0, 0));
         CentreOn(*text, BoxCentre(box));
-        layer.AddItem(text.get(), 0, true, false);
+        layer.AddItem(text.get(), SLOT_INDEXED, true, false);
     }
     if (opened)
         UndoRecorder().EndUndoFrame(top ? "Generated Top Part Data" : "Generated Bottom Part Data");

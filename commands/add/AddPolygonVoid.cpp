@@ -25,6 +25,7 @@
 #include "layers/LayerTable.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
+#include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "model/UndoRecorder.h"
 #include "platform/UiPort.h"
@@ -150,7 +151,7 @@ bool ReplaceWithVoidResult(const CZandroPolyList& list)
     double largest = -1;
     for (std::unique_ptr<CDbItem>& piece : pieces) {
         piece->SetFlags(piece->GetFlags() | clear);
-        if (!layer->AddItem(piece.get(), 0, true, false))
+        if (!layer->AddItem(piece.get(), SLOT_INDEXED, true, false))
             continue;
         CDbItem* added = layer->GetLastItem();
         const TRct<int> box = added ? added->GetExtents() : TRct<int>::Empty();

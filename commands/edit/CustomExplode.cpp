@@ -196,7 +196,7 @@ private:
             return;
         }
         CDbMillPath path(a, b, tool);
-        m_layer.AddItem(&path, 0, true, false);
+        m_layer.AddItem(&path, SLOT_INDEXED, true, false);
     }
     void MillArc(int tool, const TPt<int>& c, const TPt<int>& s, const TPt<int>& e, bool cw)
     {
@@ -205,7 +205,7 @@ private:
             return;
         }
         CDbMillPath path(s, c, e, cw, tool);
-        m_layer.AddItem(&path, 0, true, false);
+        m_layer.AddItem(&path, SLOT_INDEXED, true, false);
     }
     void AddOutline(const std::vector<TPt<int>>& pts, uint32_t flags)
     {
@@ -219,7 +219,7 @@ private:
         CDbPoly poly(std::move(outline));
         poly.SetDCode(d);
         poly.SetFlag(flags, true);
-        m_layer.AddItem(&poly, 0, true, false);
+        m_layer.AddItem(&poly, SLOT_INDEXED, true, false);
     }
 
     void Circle(const tagADCIRCLE& c)

@@ -23,6 +23,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/Highlights.h"
+#include "model/ItemStore.h"
 #include "model/TextItem.h"
 #include "model/UndoRecorder.h"
 #include "platform/UiPort.h"
@@ -284,7 +285,7 @@ bool CStrDef::CreateText(CLayer& destination, const DrawnTextFont& font) const
         GetDesignEnv().UsesSystemFonts = 1;
     item.SetFont(StringId(font.name));
     item.EmptyExtents();
-    return destination.AddItem(&item, 0, true, false);
+    return destination.AddItem(&item, SLOT_INDEXED, true, false);
 }
 
 void CStrDef::ApplySplit(const std::string& editedText, std::vector<std::unique_ptr<CStrDef>>& strings,

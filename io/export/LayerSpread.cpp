@@ -17,6 +17,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
+#include "model/ItemStore.h"
 #include "model/UndoRecorder.h"
 #include "platform/UiPort.h"
 
@@ -164,7 +165,7 @@ void CopyLayersToCells(CLayerTable& design, const tagSPREADRUN& run, int target)
     }
     UndoRecorder().BeginUndoFrame();
     for (Pending& p : pending)
-        to->AddItem(p.item.get(), 0, true, false);
+        to->AddItem(p.item.get(), SLOT_INDEXED, true, false);
     UndoRecorder().EndUndoFrame("Layer Spread");
 }
 

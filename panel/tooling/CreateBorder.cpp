@@ -160,7 +160,7 @@ bool BuildBorder(CLayerTable& design, const CDbPoly& outline, int destination, i
             src->DeleteItem(item, true, false, true);
     }
     const TRct<int> box = border->GetPolyExtents();
-    dest->AddItem(border.get(), 0, true, false);
+    dest->AddItem(border.get(), SLOT_INDEXED, true, false);
     // Cut-outs: source shapes wholly inside the one enclosed polygon, clear of its edge.
     if (enclosed && enclosed->NumPolys() == 1 && data) {
         const CZandroPoly* edge = enclosed->GetFirstPoly();
@@ -183,7 +183,7 @@ bool BuildBorder(CLayerTable& design, const CDbPoly& outline, int destination, i
             cut->SetRaster(false);
             cut->SetDCode(dcode);
             cut->SetFlags(0);
-            dest->AddItem(cut.get(), 0, true, false);
+            dest->AddItem(cut.get(), SLOT_INDEXED, true, false);
         }
     }
     if (dest->Type != LT_BORDER) {

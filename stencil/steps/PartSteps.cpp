@@ -93,7 +93,7 @@ public:
             copy.SetDCode(0);
             copy.SetRaster(true);
             copy.SetStepIndex(step->thicknessId);
-            if (!layer.AddItem(&copy, 0, true, false))
+            if (!layer.AddItem(&copy, SLOT_INDEXED, true, false))
                 continue;
             if (CDbItem* added = layer.GetLastItem())
                 m_placed.insert(added);

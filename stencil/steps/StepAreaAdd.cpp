@@ -215,7 +215,7 @@ bool CStepAreaBuilder::AddStepArea(CLayer& layer, const std::vector<CDbItem*>& s
 
     if (interactive)
         UndoRecorder().BeginUndoFrame();
-    bool added = layer.AddItem(shape, 0, true, false);
+    bool added = layer.AddItem(shape, SLOT_INDEXED, true, false);
     CDbItem* area = added ? layer.GetLastItem() : nullptr;
     if (area) {
         if (!other.empty()) {
@@ -261,7 +261,7 @@ bool MergeStepAreas(const std::vector<CDbItem*>& areas, int id, CDbItem** merged
         layer->DeleteItem(area, true, false, true);
     for (auto& piece : pieces) {
         piece->SetStepIndex(id);
-        if (layer->AddItem(piece.get(), 0, true, false) && merged && !*merged)
+        if (layer->AddItem(piece.get(), SLOT_INDEXED, true, false) && merged && !*merged)
             *merged = layer->GetLastItem();
     }
     return true;

@@ -11,6 +11,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
+#include "model/ItemStore.h"
 #include "model/PartBlock.h"
 #include "model/PolyItem.h"
 #include "model/UndoRecorder.h"
@@ -161,7 +162,7 @@ bool CopyStepPolygon(const CDbItem& area, const TPt<int>& from, const TPt<int>& 
     copy->Offset(TPt<int>(to.x - from.x, to.y - from.y));
     if (rotation != 0)
         copy->Rotate(rotation, to);
-    return layer->AddItem(copy.get(), 0, true, false);
+    return layer->AddItem(copy.get(), SLOT_INDEXED, true, false);
 }
 
 CStepPatternMatch::CStepPatternMatch(const std::vector<CPartBlock*>& parts)

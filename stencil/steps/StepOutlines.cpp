@@ -42,7 +42,7 @@ bool AddOutlineItem(CLayer& layer, CDbPoly& outline, int dcode, int id, int kind
     outline.SetDCode(dcode);
     outline.SetStepIndex(id);
     outline.SetStepField(kind);
-    return layer.AddItem(&outline, 0, true, false);
+    return layer.AddItem(&outline, SLOT_INDEXED, true, false);
 }
 
 std::function<bool(CStepOutlineSettings&)>& OutlineDialogHook()

@@ -7,6 +7,7 @@
 #include "geom/Polygon.h"
 #include "layers/ItemCopy.h"
 #include "layers/Layer.h"
+#include "model/Browse.h"
 #include "model/DrillItems.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
@@ -79,6 +80,12 @@ TEST_F(ItemCopyTest, APlainCopyLandsAtTheOffsetWithoutDimensionMark)
     EXPECT_EQ(copy->GetStart(), TPt<int>(10, 20));
     EXPECT_EQ(copy->GetEnd(), TPt<int>(110, 20));
     EXPECT_FALSE(copy->HasFlag(IF_DIMENSION_ANCHOR));
+    // The copy is in the layer's spatial index: a window around it finds it.
+    EXPECT_TRUE(m_table->GetLayer(1)->GetSlot(copy->GetStoreIndex())->state & SLOT_INDEXED);
+    CDbBrowse browse(m_table->GetLayer(1), true);
+    std::vector<CDbItem*> found;
+    browse.CollectInWindow(m_table->GetLayer(1), TRct<int>(0, 10, 120, 30), found);
+    EXPECT_EQ(found, std::vector<CDbItem*>{added[0]});
 }
 
 TEST_F(ItemCopyTest, DrawsOntoAVScoreLayerStayOnlyWhenHorizontalOrVertical)
