@@ -24,6 +24,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "libs/polygon/ZandroPoly.h"
+#include "model/ItemStore.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/UndoRecorder.h"
@@ -117,7 +118,7 @@ tagLAYERTOPOLYGONS LayerToPolygons(CLayerTable& table, int source, int destinati
         for (std::unique_ptr<CDbItem>& item : items) {
             if (auto* gerber = dynamic_cast<CDbGerber*>(item.get()))
                 gerber->SetDCode(0);
-            if (to->AddItem(item.get(), 0, ordinary, false))
+            if (to->AddItem(item.get(), SLOT_INDEXED, ordinary, false))
                 ++out.added;
         }
     }

@@ -180,7 +180,7 @@ void CRedlineReader::Complete()
     if (!distinct)
         return;
     outline->Close(true);
-    layer->AddItem(poly.get(), 0, false, true);
+    layer->AddItem(poly.get(), SLOT_INDEXED, false, true);
 }
 
 void CRedlineReader::End() { Complete(); }
@@ -296,7 +296,7 @@ void CRedlineReader::ReadLine(const std::string& line, void* next, bool (*call)(
             return;
         }
         text->Offset(TPt<int>(-d.x, -d.y));
-        shadow->AddItem(text.get(), 0, false, true);
+        shadow->AddItem(text.get(), SLOT_INDEXED, false, true);
         m_havePrevious = false;
         return;
     }
@@ -327,7 +327,7 @@ void CRedlineReader::ReadLine(const std::string& line, void* next, bool (*call)(
         CDbDraw draw(TPt<int>(static_cast<int>(m_prevX), static_cast<int>(m_prevY)), p, dcode);
         if (clear)
             draw.SetFlag(IF_CLEAR);
-        shadow->AddItem(&draw, 0, false, true);
+        shadow->AddItem(&draw, SLOT_INDEXED, false, true);
     }
     m_havePrevious = true;
     m_prevX = p.x;
