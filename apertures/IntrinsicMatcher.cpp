@@ -344,6 +344,19 @@ int CIntrinsicMatcher::ClassifyContour(CZandroPEdgeList& contour)
             e->SetArc(false);
     }
     contour.MergeColinearEdges(linearTolerance);
+    // The merge never joins the last edge to the first, so a corner arc cut by the contour's
+    // start (its extreme point, inside the arc on some turns of a shape and not on their mirror
+    // images) stays two pieces. Started from its last edge, the contour has that pair first.
+    if (contour.NumEdges() >= 3) {
+        const CZandroPEdge* first = contour.GetFirstEdge();
+        const CZandroPEdge* last = contour.GetLastEdge();
+        if (first->IsArc() && last->IsArc() && first->IsCW() == last->IsCW() &&
+            first->GetCenter()->DDist(*last->GetCenter()) <= linearTolerance &&
+            std::fabs(first->GetRadius() - last->GetRadius()) <= linearTolerance) {
+            contour.GetEdges().SetHead(contour.GetLast());
+            contour.MergeColinearEdges(linearTolerance);
+        }
+    }
     contour.SetBBox();
     if (!CollectEdges(contour))
         return -1;

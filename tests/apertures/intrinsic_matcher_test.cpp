@@ -385,4 +385,84 @@ TEST_F(IntrinsicMatcherTest, AutoConversionOfOneDCode)
     EXPECT_EQ(list.GetShape(32), ApShapeSquare);
 }
 
+tagADPRIM* Linked(std::vector<tagADPRIM*> prims)
+{
+    for (size_t i = 0; i + 1 < prims.size(); ++i)
+        prims[i]->next = prims[i + 1];
+    return prims.front();
+}
+
+tagADPRIM* LinePrim(int w, const std::pair<double, double>& a, const std::pair<double, double>& b)
+{
+    auto* l = new tagADLINE;
+    l->width = w;
+    l->x1 = static_cast<int>(std::lround(a.first));
+    l->y1 = static_cast<int>(std::lround(a.second));
+    l->x2 = static_cast<int>(std::lround(b.first));
+    l->y2 = static_cast<int>(std::lround(b.second));
+    return l;
+}
+
+tagADPRIM* DiscAt(int d, const std::pair<double, double>& c)
+{
+    return CirclePrim(d, static_cast<int>(std::lround(c.first)), static_cast<int>(std::lround(c.second)));
+}
+
+// Body, corner discs and side strokes, the way board tools write a rounded pad.
+tagADPRIM* RoundRectPrims(double w, double h, double r, double degrees)
+{
+    const auto c = Turned(RectPts(w - 2 * r, h - 2 * r), degrees);
+    std::vector<tagADPRIM*> prims{PolygonPrim(c)};
+    for (const auto& p : c)
+        prims.push_back(DiscAt(static_cast<int>(2 * r), p));
+    for (size_t i = 0; i < 4; ++i)
+        prims.push_back(LinePrim(static_cast<int>(2 * r), c[i], c[(i + 1) % 4]));
+    return Linked(prims);
+}
+
+tagADPRIM* OblongPrims(double w, double h, double degrees)
+{
+    const auto ends = Turned({{-(w - h) / 2, 0}, {(w - h) / 2, 0}}, degrees);
+    return Linked({PolygonPrim(Turned(RectPts(w - h, h), degrees)), DiscAt(static_cast<int>(h), ends[0]),
+                   DiscAt(static_cast<int>(h), ends[1])});
+}
+
+// A corner arc cut in two by the outline's start point was left in two pieces on some turns
+// (60 and 150 degrees for a 1.15 x 2.7 mm pad) and not on their mirror images.
+TEST_F(IntrinsicMatcherTest, TurnedPadsConvertAlikeAtTheAutomaticTolerance)
+{
+    const double tol = CIntrinsicMatcher::GetIntrinsicTolerance(true);
+    ASSERT_DOUBLE_EQ(tol, 0.1);
+    const int steps = CIntrinsicMatcher::GetIntrinsicStepCount(false);
+    const double w = 2.7 * kMm, h = 1.15 * kMm;
+    struct Case {
+        const char* name;
+        int shape;
+    };
+    const Case cases[] = {{"rounded", ApShapeRectangle}, {"plain", ApShapeRectangle}, {"oblong", ApShapeOblong}};
+    for (const Case& c : cases) {
+        for (const double deg : {30.0, 60.0, 120.0, 150.0}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(deg));
+            tagADPRIM* prims = c.shape == ApShapeOblong ? OblongPrims(w, h, deg)
+                : std::string(c.name) == "rounded"      ? RoundRectPrims(w, h, 0.25 * kMm, deg)
+                                                        : PolygonPrim(Turned(RectPts(w, h), deg));
+            auto ap = Match(prims, tol, steps);
+            EXPECT_TRUE(ap);
+            if (!ap)
+                continue;
+            EXPECT_EQ(ap->GetShapeType(), c.shape);
+            // The long side at 120 and 150 degrees reads as the short side at 30 and 60.
+            const bool across = deg > 90.0;
+            EXPECT_NEAR(across ? ap->GetHeight() : ap->GetWidth(), w, 2);
+            EXPECT_NEAR(across ? ap->GetWidth() : ap->GetHeight(), h, 2);
+            EXPECT_EQ(ap->GetRotation(), static_cast<int>(across ? deg - 90.0 : deg) * 1000);
+            if (std::string(c.name) == "rounded") {
+                auto* rect = dynamic_cast<CApRectangle*>(ap.get());
+                ASSERT_TRUE(rect);
+                EXPECT_NEAR(rect->GetCornerSize(), 0.25 * kMm, 2);
+            }
+        }
+    }
+}
+
 }  // namespace

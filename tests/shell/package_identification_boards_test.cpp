@@ -312,11 +312,9 @@ TEST_F(PackageIdentificationBoardsTest, ProtelPickAndPlaceBoard)
 TEST_F(PackageIdentificationBoardsTest, KicadArenaPastes)
 {
     // The round board's parts stand at every 30 degrees; the file flashes the pads of those not at
-    // a quarter turn as rounded outlines, which the import makes turned rectangles. Misses: four
-    // 1210 on the bottom (C3, C6, C9, C12), whose pads (D11, D16, D30, D32: 1.15 x 2.7 mm at 60
-    // and 150 degrees) the import leaves outlines, while the same pad at 30 and 120 degrees
-    // becomes a rectangle: the shape recognition refuses the first at its automatic tolerance of
-    // 0.1 % and takes them from 0.3 %. The barrel jack and the headers are no package of the file.
+    // a quarter turn as rounded outlines, which the import makes turned rectangles: the four 1210
+    // on the bottom (C3, C6, C9, C12) too, whose pads lie at 60 and 150 degrees. The barrel jack
+    // and the headers are no package of the file.
     Check({"arena",
            "gerber/kicad9-g4-arena-top-zip",
            "arena_top_12-12-F_Paste.gtp",
@@ -324,10 +322,66 @@ TEST_F(PackageIdentificationBoardsTest, KicadArenaPastes)
            "bom-centroid/kicad9-g4-arena-top/positions.csv",
            ReadKicadPositions,
            5000,
-           {{"1210", {12, 8}}, {"CP_Elec_6.3x7.7", {12, 12}}},
+           {{"1210", {12, 12}}, {"CP_Elec_6.3x7.7", {12, 12}}},
            0,
            "G4.1_Arena_Top_12-12__Modular_LED_Display_v0.4.3.zip",
            true});
+}
+
+// Every pad the board tool writes as a rounded outline, at any of its turns, becomes a standard
+// aperture at the automatic tolerance: customs left after the import's conversion.
+class KicadArenaConversionTest : public shelltest::ProgramTest {
+protected:
+    KicadArenaConversionTest() : shelltest::ProgramTest("arenaconv") {}
+    void Convert(const char* folderName, const char* zip)
+    {
+        fs::path gerber = fs::path(PRADELIX_SHARED_TESTDATA) / "gerber" / folderName;
+        if (!fs::exists(gerber))
+            GTEST_SKIP() << folderName << " is not in the shared test data";
+        if (zip) {
+            const std::string folder = Path("unpacked");
+            fs::create_directories(folder);
+            const auto unpacked = pxarchive::ExtractArchive((gerber / zip).string(), pxarchive::ArchiveKind::Zip,
+                                                            pxarchive::TarFilter::None, folder);
+            ASSERT_TRUE(unpacked.ok) << unpacked.reason;
+            gerber = folder;
+        }
+        const char* files[] = {"arena_top_12-12-F_Cu.gtl",    "arena_top_12-12-B_Cu.gbl",
+                               "arena_top_12-12-F_Paste.gtp", "arena_top_12-12-B_Paste.gbp",
+                               "arena_top_12-12-F_Mask.gts",  "arena_top_12-12-B_Mask.gbs"};
+        CLayerTable& design = *GetLayerTable();
+        for (int i = 0; i < 6; ++i) {
+            CLayer* layer = design.GetLayer(i) ? design.GetLayer(i) : design.InsertLayer(i, false);
+            ASSERT_TRUE(layer);
+            ASSERT_TRUE(pxtest::LoadGerberLayerFile(gerber / files[i], layer)) << files[i];
+        }
+        CApertureList& list = *design.GetApertureList();
+        auto customs = [&list]() {
+            int n = 0;
+            list.UpdateLastDCode();
+            for (int d = 10; d <= list.GetLastDCode(); ++d)
+                n += list.IsDefined(d, true) && list.GetAt(d) && list.GetAt(d)->IsCustom() ? 1 : 0;
+            return n;
+        };
+        before = customs();
+        design.ConvertCustomsToIntrinsics();
+        after = customs();
+    }
+    int before = -1, after = -1;
+};
+
+TEST_F(KicadArenaConversionTest, Kicad9)
+{
+    Convert("kicad9-g4-arena-top-zip", "G4.1_Arena_Top_12-12__Modular_LED_Display_v0.4.3.zip");
+    printf("customs %d before, %d after\n", before, after);
+    EXPECT_EQ(after, 0);
+}
+
+TEST_F(KicadArenaConversionTest, Kicad8)
+{
+    Convert("kicad8-g4-arena-top", nullptr);
+    printf("customs %d before, %d after\n", before, after);
+    EXPECT_EQ(after, 0);
 }
 
 }  // namespace pkgboards_test
