@@ -41,10 +41,12 @@ bool& ShadowMode()
     return *on;
 }
 
+// A session reset leaves a filter as new: the design a copied browse named (its owner) may be
+// gone with the session.
 CSelectFilter& CurrentFilterStorage()
 {
     static CSelectFilter f;
-    static const int reset = RegisterSessionReset(SessionTier::Model, "model.currentSelectFilter", [] { f.Reset(); });
+    static const int reset = RegisterSessionReset(SessionTier::Model, "model.currentSelectFilter", [] { f = CSelectFilter(); });
     (void)reset;
     return f;
 }
@@ -52,7 +54,7 @@ CSelectFilter& CurrentFilterStorage()
 CSelectFilter& GroupFilterStorage()
 {
     static CSelectFilter f;
-    static const int reset = RegisterSessionReset(SessionTier::Model, "model.groupSelectFilter", [] { f.Reset(); });
+    static const int reset = RegisterSessionReset(SessionTier::Model, "model.groupSelectFilter", [] { f = CSelectFilter(); });
     (void)reset;
     return f;
 }
