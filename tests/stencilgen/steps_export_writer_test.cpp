@@ -216,6 +216,32 @@ TEST_F(SteppedExportTest, TheCommandKeepsTheDialogsChoicesOnlyOnOk)
     EXPECT_EQ(SteppedStencilExportCommand(*m_table, ""), 0);  // no dialog: Cancel
 }
 
+// Only OK tells the listener, with the choices already kept and the folder chosen.
+TEST_F(SteppedExportTest, OnlyOkTellsTheConfirmedListener)
+{
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        SetSteppedStencilExportDialog([&](CStepExportSettings& s, std::vector<CST_Data>&, std::string& folder) {
+            s.TopText = "chosen";
+            folder = m_folder.Path();
+            return ok;
+        });
+        int told = 0;
+        std::string toldFolder, toldText;
+        SetSteppedStencilExportConfirmed([&](const CLayerTable& design, const std::string& folder) {
+            ++told;
+            toldFolder = folder;
+            toldText = design.stepExport.TopText;
+        });
+        SteppedStencilExportCommand(*m_table, "");
+        EXPECT_EQ(told, ok ? 1 : 0);
+        EXPECT_EQ(toldFolder, ok ? m_folder.Path() : "");
+        EXPECT_EQ(toldText, ok ? "chosen" : "");
+    }
+    SetSteppedStencilExportConfirmed(nullptr);
+    SetSteppedStencilExportDialog(nullptr);
+}
+
 // The dialog opens on the folder last exported to, or on the current folder when none is
 // remembered or "Track Design" is on; OK remembers the folder it ends with, Cancel does not.
 TEST_F(SteppedExportTest, TheDialogOpensOnTheRememberedFolder)

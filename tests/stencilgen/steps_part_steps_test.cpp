@@ -188,6 +188,32 @@ TEST_F(PartStepsTest, TheDialogEnablesOnlySidesWithDataAndTheCommandReports)
     EXPECT_EQ(ProfileGetInt("Paste Generation", "Paste Top", 7), 7);  // disabled: not stored
 }
 
+// The command tells what it ran with (what a recorded line replays), and false when the dialog
+// was closed or no set exists.
+TEST_F(PartStepsTest, TheCommandTellsTheSetAndSidesItRanWith)
+{
+    Part(1, 20000, true);
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        static bool answer;
+        answer = ok;
+        SetPartStepDialog([](CPartStepDialogModel& m, const CLayerTable&) {
+            m.bottom = false;
+            return answer;
+        });
+        HeadlessUiPort().Clear();
+        PartStepChoice chosen;
+        EXPECT_EQ(GeneratePartStepsCommand(*m_table, &chosen), ok);
+        SetPartStepDialog(nullptr);
+        EXPECT_EQ(chosen.shapeSet, ok ? StringId("Fine") : STRID(0));
+        EXPECT_EQ(chosen.top, ok);
+        EXPECT_FALSE(chosen.bottom);
+    }
+    GetFootPrintLibrary(*m_table).shapeSets.clear();
+    HeadlessUiPort().Clear();
+    EXPECT_FALSE(GeneratePartStepsCommand(*m_table));
+}
+
 TEST_F(PartStepsTest, WithoutShapeSetsTheCommandAsksAndEnds)
 {
     GetFootPrintLibrary(*m_table).shapeSets.clear();
