@@ -8,12 +8,20 @@
 #include <vector>
 
 #include "StepsFixture.h"
+#include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Options.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/StepArea.h"
 #include "assembly/parts/PartRecord.h"
+#include "commands/edit/Undo.h"
+#include "macro/Macro.h"
+#include "macro/MacroRecorder.h"
+#include "model/Browse.h"
 #include "model/PartBlock.h"
+#include "shell/Dispatcher.h"
+#include "shell/Ports.h"
+#include "shell/StencilStepCommands.h"
 #include "stencil/StencilShapeSet.h"
 #include "stencil/steps/PartStepDialog.h"
 #include "stencil/steps/PartSteps.h"
@@ -212,6 +220,52 @@ TEST_F(PartStepsTest, TheCommandTellsTheSetAndSidesItRanWith)
     GetFootPrintLibrary(*m_table).shapeSets.clear();
     HeadlessUiPort().Clear();
     EXPECT_FALSE(GeneratePartStepsCommand(*m_table));
+}
+
+// Generate Part Steps (3157) while recording writes its GENERATEPARTSTEPS line; replayed on the
+// design without the steps it places the same step areas. A closed dialog records nothing.
+TEST_F(PartStepsTest, TheCommandIsRecordedAndTheLineReplaysIt)
+{
+    InstallProgramPorts();
+    RegisterStencilStepCommands();
+    ASSERT_TRUE(SetUndoEnabled(true));
+    Part(1, 20000, true);
+    static bool answer;
+    answer = true;
+    SetPartStepDialog([](CPartStepDialogModel&, const CLayerTable&) { return answer; });
+    const auto polygons = [this] {
+        int n = 0;
+        CDbBrowse browse(Layer(kPasteTop), true);
+        while (CDbItem* item = browse.GetNext())
+            n += item->GetType() == ITEM_POLY ? 1 : 0;
+        return n;
+    };
+    const int before = polygons();
+    HeadlessUiPort().Clear();
+    MacroRecorderState().text.clear();
+    SetMacroRecording(true);
+    DispatchCommand(kCmdGeneratePartSteps);
+    SetMacroRecording(false);
+    const std::string recorded = MacroRecorderState().text;
+    EXPECT_EQ(recorded, "GENERATEPARTSTEPS\t\t\"Fine\", 1, 0\n");
+    const int made = polygons();
+    EXPECT_GT(made, before);
+
+    UndoLast(false);
+    ASSERT_EQ(polygons(), before);
+    LoadMacroText("MACRO Steps\n" + recorded + "ENDMACRO\n", m_folder.Path() + "/steps.mac");
+    EXPECT_EQ(RunMacroByName("Steps"), 1);
+    GetDesignEnv().MacroRunning = 0;
+    EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(polygons(), made);
+
+    answer = false;
+    MacroRecorderState().text.clear();
+    SetMacroRecording(true);
+    DispatchCommand(kCmdGeneratePartSteps);
+    SetMacroRecording(false);
+    EXPECT_EQ(MacroRecorderState().text, "");
+    SetPartStepDialog(nullptr);
 }
 
 TEST_F(PartStepsTest, WithoutShapeSetsTheCommandAsksAndEnds)
