@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstddef>
 #include <ctime>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/AnalysisError.h"
@@ -30,6 +32,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "macro/MacroRecorder.h"
 #include "model/PartBlock.h"
 #include "platform/UiPort.h"
 
@@ -405,6 +408,60 @@ bool CPasteReportPrinter::Print(QWidget* parent, CLayerTable* design)
     }, macro);
 }
 
+namespace {
+
+constexpr int kKeywordPrintPasteLayerReport = 0xB022;
+
+// The confirmed set-up as a PRINTPASTELAYERREPORT block: the report's layer and limits, then the
+// print choices as the block's lines read them back, so that a replay prints the same report.
+void RecordPastePrint(const CPasteLayerReportPrintDlg& dialog, const CPasteReportPrinter& printer)
+{
+    if (!IsMacroRecordingActive())
+        return;
+    const PasteReportState& s = PasteReportSession();
+    const CPasteLayerReportDlg& report = printer.Report();
+    const auto yesNo = [](bool on) { return std::string(on ? "$$YES" : "$$NO"); };
+    char thickness[32];
+    std::snprintf(thickness, sizeof thickness, "%.7g", s.Thickness / 2540000.0);
+    // The printed columns in their print order.
+    std::vector<std::pair<int, int>> printed;
+    for (int c = 0; c < int(printer.columnPositions.size()); ++c)
+        if (printer.columnPositions[std::size_t(c)] >= 0)
+            printed.emplace_back(printer.columnPositions[std::size_t(c)], c);
+    std::sort(printed.begin(), printed.end());
+    std::string order;
+    for (const auto& [position, column] : printed)
+        order += (order.empty() ? "" : ", ") + std::to_string(column + 1);
+    std::vector<tagRECORDEDSETTING> lines = {
+        {"Layer", std::to_string(s.Layer < 0 ? 0 : s.Layer + 1), false},
+        {"Thickness", thickness, false},
+        {"AreaRatio", report.areaLimitText, false},
+        {"AspectRatio", report.aspectLimitText, false},
+        {"Ignore2PinParts", yesNo(report.ignoreTwoPinParts), false},
+        {"PrintEmbedFile", printer.leftLogo, true},
+        {"PrintTitle", dialog.title, true},
+        {"PrintLine1Lbl", dialog.label1, true},
+        {"PrintLine1Txt", dialog.text1, true},
+        {"PrintLine2Lbl", dialog.label2, true},
+        {"PrintLine2Txt", dialog.text2, true},
+        {"OptionalTextLeft", dialog.optionalLeft, true},
+        {"OptionalTextRight", dialog.optionalRight, true},
+        {"LayerBlockFirst", yesNo(!printer.blockOrder.empty() && printer.blockOrder[0] == 1), false},
+        {"PrintInColor", yesNo(printer.inColour), false},
+        {"PrintBackground", yesNo(printer.background), false},
+        {"AddBorderLayer", yesNo(printer.drawBorderLayers), false},
+        {"FontName", printer.fontFace, true},
+        {"FontPoints", std::to_string(printer.fontSize), false}};
+    // An empty order would print no column at all; the block then keeps its own.
+    if (!order.empty())
+        lines.insert(lines.begin() + 5, {"ColumnOrder", order, false});
+    for (const int layer : printer.layerList)
+        lines.push_back({"PrintLayer", std::to_string(layer + 1), false});
+    RecordMacroGoBlock(kKeywordPrintPasteLayerReport, lines);
+}
+
+}  // namespace
+
 bool PrintPasteReport(CPasteReportPrinter& printer, QWidget* parent, CLayerTable* design)
 {
     printer.FillReportLayers(design);
@@ -422,6 +479,7 @@ bool PrintPasteReport(CPasteReportPrinter& printer, QWidget* parent, CLayerTable
     if (!RunPastePrintSetup(dialog))
         return false;
     printer.TakeSetup(dialog);
+    RecordPastePrint(dialog, printer);
     // The report printer shows "Printing..." under the report's name while it runs.
     return printer.Print(parent, design);
 }

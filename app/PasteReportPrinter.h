@@ -68,6 +68,7 @@ public:
     // True when the report was printed; a failure is logged (and shown unless quiet or a macro).
     bool Print(QWidget* parent, CLayerTable* design);
     const PrintTableLayout& Layout() const { return m_layout; }
+    const CPasteLayerReportDlg& Report() const { return m_report; }
     // The footprint notes met, in the order of their numbers.
     const std::vector<std::string>& Notes() const { return m_notes; }
     // The cell text of the notes column: "(n)" for each of the row's notes, separated by blanks.

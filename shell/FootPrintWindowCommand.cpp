@@ -1,7 +1,10 @@
 #include "shell/FootPrintWindowCommand.h"
 
+#include <string>
+
 #include "layers/LayerTable.h"
 #include "layers/NavigatorUpdates.h"
+#include "macro/MacroRecorder.h"
 #include "model/Block.h"
 #include "model/PartBlock.h"
 #include "shell/ShellOperations.h"
@@ -12,6 +15,7 @@ namespace {
 
 constexpr int kCmdSetupFootPrintLibrary = 3100;
 constexpr int kCmdSetupAndAssignShapes = 3105;
+constexpr int kKeywordSaveFootPrintLibrary = 0x107F;
 
 class CProgramFootPrintWindowDesign final : public IFootPrintWindowDesign {
 public:
@@ -21,6 +25,14 @@ public:
         NavigatorUpdates().UpdateNets();
     }
     void RedrawDesign() override { RedrawView(false); }
+    // A save as its SAVEFOOTPRINTLIBRARY line.
+    void LibrarySaved(const std::string& path) override
+    {
+        if (!IsMacroRecordingActive())
+            return;
+        RecordMacroCommandName(kKeywordSaveFootPrintLibrary, path.c_str());
+        EndMacroRecordCommand();
+    }
 };
 
 }  // namespace

@@ -112,6 +112,16 @@ void ImportGerberFilesCommand(CLayerTable& design)
     };
     if (HasCommandOperation(kCmdImportApertureList))
         views.importApertureList = ImportApertureList;
+    // Each file read as an IMPORTGERBER line under the format they were read with.
+    bool formatRecorded = false;
+    views.imported = [&formatRecorded](const std::string& path, int layer) {
+        if (!IsMacroRecordingOn())
+            return;
+        if (!formatRecorded)
+            RecordMacroFormatBlock("Gerber", EnvFormats().Input(kFormatKindGerber));
+        formatRecorded = true;
+        RecordMacroFileLayer("IMPORTGERBER", path, layer + 1);
+    };
     // The batch import leaves the whole design to be shown to its caller, as views lie above it.
     if (ImportGerberFilesCommand(design, views))
         RunViewOperation(ViewOp::All);

@@ -11,9 +11,16 @@
 #include "io/native/NativeFormat.h"
 #include "layers/LayerTable.h"
 #include "layers/NavigatorUpdates.h"
+#include "macro/MacroRecorder.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
+
+namespace {
+
+constexpr int kKeywordAssociateParts = 0x1082;
+
+}  // namespace
 
 void ReportAssociateParts(const std::string& text)
 {
@@ -34,6 +41,9 @@ void AssociatePartsCommand(CLayerTable& design)
         SetPrompt(nullptr, nullptr);
     }
     ReportAssociateParts(text);
+    // The keyword hands its three counts to variables of these names.
+    if (IsMacroRecordingActive())
+        RecordMacroTextLine(kKeywordAssociateParts, "\t$Associated, $Unassociated, $Additional");
 }
 
 void AssociatePartsAfterImport(CLayerTable& design, bool cadJob, int readerSource)

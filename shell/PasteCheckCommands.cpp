@@ -5,6 +5,7 @@
 #include "appsvc/PromptLine.h"
 #include "appsvc/StatusServices.h"
 #include "layers/LayerTable.h"
+#include "macro/MacroRecorder.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
@@ -13,6 +14,20 @@
 #include "stencil/paste/PasteChecks.h"
 
 namespace {
+
+constexpr int kKeywordPasteOnDrill = 0x10FA;
+constexpr int kKeywordPasteToMask = 0x10FB;
+constexpr int kKeywordPasteToPaste = 0x10FC;
+
+// The macro form's side: 0 top, 1 bottom, 2 both.
+std::string Side(bool top, bool bottom) { return top == bottom ? "2" : top ? "0" : "1"; }
+
+// The confirmed check as its macro line, so that a replay runs the same check.
+void RecordCheck(int keywordId, const std::string& arguments)
+{
+    if (IsMacroRecordingActive())
+        RecordMacroTextLine(keywordId, "\t" + arguments);
+}
 
 // Ends the command: the text (if any) reported under the title, the busy state left, no current
 // command.
@@ -38,6 +53,12 @@ int PasteOnDrillCommand()
         Finish(title, nullptr, false);
         return 0;
     }
+    RecordCheck(kKeywordPasteOnDrill, std::to_string(dialog.drillLayer + 1) + ", " + FormatMacroNumber(dialog.clearance) +
+                                          ", " + Side(dialog.top, dialog.bottom));
+    if (IsRecordingOnly()) {
+        Finish(title, nullptr, false);
+        return 1;
+    }
     SetBusy(true, false);
     const tagPASTERESULT r = PasteOnDrillRun(*design, dialog.drillLayer, dialog.clearance, dialog.top, dialog.bottom);
     Finish(title, &r.text, true);
@@ -57,6 +78,11 @@ int PasteToMaskCommand()
         Finish(title, nullptr, false);
         return 0;
     }
+    RecordCheck(kKeywordPasteToMask, FormatMacroNumber(dialog.clearance) + ", " + Side(dialog.top, dialog.bottom));
+    if (IsRecordingOnly()) {
+        Finish(title, nullptr, false);
+        return 1;
+    }
     SetBusy(true, false);
     const tagPASTERESULT r = PasteToMaskRun(*design, dialog.clearance, dialog.top, dialog.bottom);
     Finish(title, &r.text, true);
@@ -75,6 +101,14 @@ int PasteToPasteCommand()
         return 0;
     }
     tagPASTETOPASTE params = dialog.GetParameters();
+    // The macro form has no error limit: a replay reports every error.
+    RecordCheck(kKeywordPasteToPaste, FormatMacroNumber(params.withinSpacing) + ", " +
+                                          FormatMacroNumber(params.betweenSpacing) + ", " +
+                                          Side(params.checkTop != 0, params.checkBottom != 0));
+    if (IsRecordingOnly()) {
+        Finish(title, nullptr, false);
+        return 1;
+    }
     const tagPASTERESULT r = PasteToPasteRun(*design, params);
     Finish(title, &r.text, false);
     return 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "appsvc/AbortCheck.h"
@@ -13,11 +14,13 @@
 #include "commands/edit/SelectFilter.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
+#include "core/StringTable.h"
 #include "fab/PolyListItems.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/StencilSteps.h"
+#include "macro/MacroRecorder.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
 #include "shell/CommandKeys.h"
@@ -34,6 +37,54 @@
 #include "stencil/steps/SteppedStencilWriter.h"
 
 namespace {
+
+constexpr int kKeywordExportSteppedStencils = 0xB02A;
+
+// The confirmed export as an EXPORTSTEPPEDSTENCILS block: the sides marked, the folder and the
+// naming, so that a replay writes the same files.
+void RecordSteppedStencilExport(const CLayerTable& design, const std::string& folder)
+{
+    if (!IsMacroRecordingActive())
+        return;
+    const auto marked = [&design](int type) {
+        const CLayer* layer = design.FindLayerByType(type);
+        return std::string(layer && layer->exportMark ? "$$YES" : "$$NO");
+    };
+    const CStepExportSettings& s = design.stepExport;
+    std::vector<tagRECORDEDSETTING> lines = {{"ExportTop", marked(LT_PASTE_TOP), false},
+                                             {"ExportBottom", marked(LT_PASTE_BOT), false},
+                                             {"Directory", folder, true},
+                                             {"BaseFileName", s.BaseName, true}};
+    // A thickness not yet set is no value a macro can give.
+    if (s.BaseThickness > 0)
+        lines.push_back({"StencilThickness", FormatMacroNumber(s.BaseThickness), false});
+    const std::vector<tagRECORDEDSETTING> naming = {{"SeparateCutData", s.SeparateCut ? "$$YES" : "$$NO", false},
+                                                    {"TopSuffix", s.TopText, true},
+                                                    {"BotSuffix", s.BottomText, true},
+                                                    {"CutSuffix", s.CutSuffix, true},
+                                                    {"StepSuffix", s.StepSuffix, true},
+                                                    {"CutExt", s.CutExtension, true},
+                                                    {"StepExt", s.StepExtension, true}};
+    lines.insert(lines.end(), naming.begin(), naming.end());
+    RecordMacroGoBlock(kKeywordExportSteppedStencils, lines);
+}
+
+constexpr int kKeywordGeneratePartSteps = 0x103D;
+
+// The command, and its run recorded as a GENERATEPARTSTEPS line: the set and the two sides.
+void RunGeneratePartSteps(CLayerTable& design)
+{
+    PartStepChoice chosen;
+    if (!GeneratePartStepsCommand(design, &chosen) || !IsMacroRecordingActive())
+        return;
+    // A double quote in the name gets the backslash the line reader takes away.
+    std::string set = "\"";
+    for (const char* c = chosen.shapeSet ? StringPtr(chosen.shapeSet) : ""; c && *c; ++c)
+        set += *c == '"' ? std::string("\\\"") : std::string(1, *c);
+    set += "\"";
+    RecordMacroTextLine(kKeywordGeneratePartSteps, "\t" + set + ", " + (chosen.top ? "1" : "0") + ", " +
+                                                       (chosen.bottom ? "1" : "0"));
+}
 
 struct MenuItem {
     int layer = -1;
@@ -232,11 +283,12 @@ void RegisterStencilStepCommands()
 {
     RegisterCommandOperation(kCmdGeneratePartSteps, [](int) {
         if (CLayerTable* design = GetLayerTable())
-            GeneratePartStepsCommand(*design);
+            RunGeneratePartSteps(*design);
     });
     RegisterCommandOperation(kCmdSetStepArea, [](int) { SetStepAreaCommand(); });
     RegisterStepPolygonCommand();
     RegisterStepOutlineCommand();
+    SetSteppedStencilExportConfirmed(RecordSteppedStencilExport);
     RegisterCommandOperation(kCmdStepStencilExport, [](int) {
         if (CLayerTable* design = GetLayerTable())
             SteppedStencilExportCommand(*design, GetDesignPath());

@@ -10,6 +10,7 @@
 #include "io/gerber/FormatDialogs.h"
 #include "io/gerber/Sniffer.h"
 #include "io/import/BatchImport.h"
+#include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
@@ -216,5 +217,21 @@ bool ImportGerberFilesCommand(CLayerTable& design, const tagGERBERFILESVIEWS& vi
         record.selected = true;
         map.Add(std::move(record));
     }
-    return RunBatchImport(design, map);
+    if (!RunBatchImport(design, map))
+        return false;
+    // The run gave the files contiguous layers in load order; a file that failed left its layer
+    // without a name.
+    if (views.imported) {
+        int from = 0;
+        for (const ImportFileRecord& record : map.records)
+            for (int l = from; l < design.GetCount(); ++l) {
+                const CLayer* layer = design.GetLayer(l);
+                if (layer && layer->File == record.name) {
+                    views.imported(folder.empty() ? record.name : folder + "/" + record.name, l);
+                    from = l + 1;
+                    break;
+                }
+            }
+    }
+    return true;
 }

@@ -42,6 +42,8 @@ struct tagGERBERFILESVIEWS {
     // The aperture-list import the RS-274-D question offers; true when it was confirmed. Null:
     // the import is not available and a Yes ends the command.
     std::function<bool()> importApertureList;
+    // Told each file read, with its path and the layer (from 0) it landed on, in load order.
+    std::function<void(const std::string& path, int layer)> imported;
 };
 
 // File > Import > Gerber: the file dialog, the room check, each file's format, the common one,

@@ -1165,6 +1165,8 @@ bool CFootPrintLibraryWindow::SaveLibrary()
         ShowMessage(48, "Warning", "Unable to save footprint library " + *path + (error.empty() ? "" : ": " + error));
         return false;
     }
+    if (IFootPrintWindowDesign* design = FootPrintWindowDesign())
+        design->LibrarySaved(*path);
     return true;
 }
 

@@ -34,6 +34,8 @@ public:
     virtual ~IFootPrintWindowDesign() = default;
     virtual void RebuildPartsAndNets() = 0;
     virtual void RedrawDesign() = 0;
+    // The window's library was written to the path (the macro recorder listens).
+    virtual void LibrarySaved(const std::string& path) { (void)path; }
 };
 void SetFootPrintWindowDesign(IFootPrintWindowDesign* design);
 IFootPrintWindowDesign* FootPrintWindowDesign();

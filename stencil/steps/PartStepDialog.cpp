@@ -93,7 +93,7 @@ void CPartStepDialogModel::Ok() const
         ProfilePutInt("Paste Generation", "Paste Bot", bottom ? 1 : 0);
 }
 
-void GeneratePartStepsCommand(CLayerTable& table)
+bool GeneratePartStepsCommand(CLayerTable& table, PartStepChoice* chosen)
 {
     if (!HasShapeSets(table)) {
         // The footprint library's dialog defines shape sets; until it comes the question ends here.
@@ -103,13 +103,13 @@ void GeneratePartStepsCommand(CLayerTable& table)
         if (answer == IdOk)
             AddLogLine("The footprint library's shape sets cannot be defined from here yet.", LOG_WARNING);
         if (!HasShapeSets(table))
-            return;
+            return false;
     }
     CPartStepDialogModel model;
     model.Open(table);
     if (Runner()) {
         if (!Runner()(model, table))
-            return;
+            return false;
     } else {
         AddLogLine("Part Step Generation: no dialog here; the stored shape set and sides are used.", LOG_INFORMATION);
     }
@@ -120,4 +120,7 @@ void GeneratePartStepsCommand(CLayerTable& table)
     UiPort().SetBusy(false, false);
     UiPort().SetPromptTitle("");
     ShowPartStepResult(result);
+    if (chosen)
+        *chosen = {model.ShapeSet(), model.top, model.bottom};
+    return true;
 }

@@ -35,5 +35,10 @@ struct CPartStepDialogModel {
 using PartStepDialogRunner = bool (*)(CPartStepDialogModel& model, const CLayerTable& table);
 void SetPartStepDialog(PartStepDialogRunner runner);
 
-// The menu command (3157): the shape sets asked for, the dialog, the generation, the result.
-void GeneratePartStepsCommand(CLayerTable& table);
+// The menu command (3157): the shape sets asked for, the dialog, the generation, the result. True
+// when the generation ran; chosen (when given) then holds the set and the sides it ran with.
+struct PartStepChoice {
+    STRID shapeSet = 0;
+    bool top = false, bottom = false;
+};
+bool GeneratePartStepsCommand(CLayerTable& table, PartStepChoice* chosen = nullptr);

@@ -79,6 +79,12 @@ SteppedStencilExportDialog& ExportDialogHook()
     return hook;
 }
 
+SteppedStencilExportConfirmed& ExportConfirmedHook()
+{
+    static SteppedStencilExportConfirmed hook;
+    return hook;
+}
+
 bool RefuseWithoutStepData(const CLayerTable& table)
 {
     if (HasSteppedData(table))
@@ -231,6 +237,11 @@ int RunSteppedStencilExportToFolder(CLayerTable& table, const std::string& folde
 
 void SetSteppedStencilExportDialog(SteppedStencilExportDialog dialog) { ExportDialogHook() = std::move(dialog); }
 
+void SetSteppedStencilExportConfirmed(SteppedStencilExportConfirmed confirmed)
+{
+    ExportConfirmedHook() = std::move(confirmed);
+}
+
 std::string SteppedStencilExportFolder() { return ProfileGetString("Paths", "Export Stepped Stencils", ""); }
 
 void SetSteppedStencilExportFolder(std::string_view folder) { ProfilePutString("Paths", "Export Stepped Stencils", folder); }
@@ -258,6 +269,8 @@ int SteppedStencilExportCommand(CLayerTable& table, std::string_view designPath)
     SetSteppedStencilExportFolder(folder);
     table.stepExport = settings;
     table.stepThicknesses = steps;
+    if (ExportConfirmedHook())
+        ExportConfirmedHook()(table, folder);
     return RunSteppedStencilExportToFolder(table, folder);
 }
 

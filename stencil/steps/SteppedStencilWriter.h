@@ -49,6 +49,10 @@ int RunSteppedStencilExportToFolder(CLayerTable& table, const std::string& folde
 using SteppedStencilExportDialog =
     std::function<bool(CStepExportSettings&, std::vector<CST_Data>&, std::string& folder)>;
 void SetSteppedStencilExportDialog(SteppedStencilExportDialog dialog);
+// Told the design and the folder after the dialog's OK kept its choices, before the export (the
+// macro recorder listens).
+using SteppedStencilExportConfirmed = std::function<void(const CLayerTable&, const std::string& folder)>;
+void SetSteppedStencilExportConfirmed(SteppedStencilExportConfirmed confirmed);
 // The folder the export last wrote to: the "Paths" setting "Export Stepped Stencils" ("..." and OK
 // of the dialog and a macro's export set it).
 std::string SteppedStencilExportFolder();

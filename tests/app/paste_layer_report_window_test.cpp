@@ -14,12 +14,21 @@
 #include <vector>
 
 #include "QtWidgetsApp.h"
+#include "shell/ShellOperations.h"
+#include "support/KeptPorts.h"
+#include "shell/MacroShellPort.h"
+#include "macro/MacroShell.h"
+#include "macro/Macro.h"
+#include "layers/LayerTable.h"
+#include "appsvc/Env.h"
+#include "apertures/ApertureList.h"
 #include "app/ExportNcWindow.h"
 #include "app/PasteLayerReportWindow.h"
 #include "app/PasteReportPrinter.h"
 #include "commands/edit/ui/TickListWindow.h"
 #include "appsvc/Options.h"
 #include "core/Session.h"
+#include "io/export/plot/PastePrintSetup.h"
 #include "layers/LayerTypes.h"
 #include "macro/MacroRecorder.h"
 #include "navigator/PickListRows.h"
@@ -237,6 +246,79 @@ TEST_F(PasteLayerReportWindowTest, PrintWritesThePdfFileWithoutADisplay)
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(layers, std::vector<int>{0});  // the report's layer
     EXPECT_TRUE(HeadlessUiPort().Messages().empty());
+}
+
+// While recording, a confirmed print set-up leaves its PRINTPASTELAYERREPORT block; a cancelled
+// one records nothing and prints nothing.
+TEST_F(PasteLayerReportWindowTest, PrintWhileRecordingWritesItsBlock)
+{
+    struct SetupWindow final : IPastePrintWindow {
+        bool ShowPastePrintSetup(CPasteLayerReportPrintDlg& dialog) override
+        {
+            dialog.title = "Stencil \"A\"";
+            dialog.optionalLeft = "left";
+            dialog.printIn = 0;  // colour
+            return ok;
+        }
+        bool ok = true;
+    } setup;
+    SetPastePrintWindow(&setup);
+    PasteReportSession().Layer = 0;
+    CPasteLayerReportDlg model(m_design, true, &m_rules);
+    CPasteLayerReportWindow window(model, nullptr);
+    const std::string path = m_folder.Path() + "/recorded.pdf";
+    window.preparePrint = [&](CPasteReportPrinter& printer) { printer.pdfPath = path; };
+    MacroRecorderState().text.clear();
+    SetMacroRecording(true);
+    window.PrintButton().click();
+    SetMacroRecording(false);
+    const std::string recorded = MacroRecorderState().text;
+    ASSERT_EQ(recorded.rfind("PRINTPASTELAYERREPORT\n\tLayer\t1\n\tThickness\t0.005\n", 0), 0u) << recorded;
+    for (const std::string& line :
+         std::vector<std::string>{"\tPrintTitle\t\"Stencil \\\"A\\\"\"\n", "\tOptionalTextLeft\t\"left\"\n",
+                                  "\tColumnOrder\t1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15\n",
+                                  "\tPrintInColor\t$$YES\n", "\tGO\nEND\n"})
+        EXPECT_NE(recorded.find(line), std::string::npos) << line << recorded;
+    EXPECT_NE(recorded.find("\tAreaRatio\t" + model.areaLimitText + "\n"), std::string::npos) << recorded;
+    EXPECT_TRUE(std::filesystem::exists(path));
+
+    // Replayed, the block sets the print settings back (the print itself needs the program's
+    // window, which this test has not).
+    {
+        CProgramMacroShell shell;
+        pxtest::CKeptPorts ports;
+        ports.Keep(MacroShell, SetMacroShell);
+        SetMacroShell(&shell);
+        CApertureList apertures(false);
+        CLayerTable table(&apertures);
+        table.Reset(0);
+        table.InitAllLayers(false);
+        table.GetLayer(0)->Type = LT_PASTE_TOP;
+        SetCurrentLayerTable(&table);
+        PasteReportMacro() = PasteReportMacroSettings{};
+        LoadMacroText("MACRO Print\n" + recorded + "ENDMACRO\n", m_folder.Path() + "/print.mac");
+        RunMacroByName("Print");
+        GetDesignEnv().MacroRunning = 0;
+        EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage() << "\n" << recorded;
+        const PasteReportMacroSettings& replayed = PasteReportMacro();
+        EXPECT_EQ(replayed.Title, "Stencil \"A\"");
+        EXPECT_EQ(replayed.OptionalLeft, "left");
+        EXPECT_TRUE(replayed.PrintInColor);
+        EXPECT_EQ(replayed.Layer, 0);
+        EXPECT_EQ(replayed.ColumnPositions[0], 0);
+        EXPECT_EQ(replayed.ColumnPositions[14], 14);
+        SetCurrentLayerTable(nullptr);
+    }
+
+    setup.ok = false;
+    std::filesystem::remove(path);
+    MacroRecorderState().text.clear();
+    SetMacroRecording(true);
+    window.PrintButton().click();
+    SetMacroRecording(false);
+    EXPECT_EQ(MacroRecorderState().text, "");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    SetPastePrintWindow(nullptr);
 }
 
 TEST(PasteReportLayerPick, FlagsTakeNonEmptyLayersButNotDrillPassiveVScoreOrNetLayers)

@@ -18,6 +18,8 @@
 #include "macro/MacroRecorder.h"
 #include "platform/UiPort.h"
 #include "shell/FootPrintLibraryCommands.h"
+#include "shell/FootPrintWindowCommand.h"
+#include "stencil/dialogs/FootPrintLibraryWindow.h"
 #include "support/KeptPorts.h"
 
 namespace {
@@ -195,6 +197,35 @@ TEST_F(FootPrintLibraryCommandTest, TheRecordedBlockReplaysTheLoad)
     EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
     EXPECT_EQ(Names(), after);
     EXPECT_GE(m_navigator.reloads, 2) << "the macro load rebuilds the navigator too";
+}
+
+// A save of the footprint library window is recorded as a SAVEFOOTPRINTLIBRARY line, which
+// replayed writes the library that reads back the same.
+TEST_F(FootPrintLibraryCommandTest, TheWindowsSaveIsRecordedAndReplays)
+{
+    AddChip(Design(), "R0805", 200000, "R0805_DEV");
+    RegisterFootPrintWindowCommand();
+    IFootPrintWindowDesign* program = FootPrintWindowDesign();
+    ASSERT_NE(program, nullptr);
+    const std::string path = Path("saved.fpl");
+    MacroRecorderState().text.clear();
+    program->LibrarySaved(path);
+    EXPECT_EQ(MacroRecorderState().text, "") << "not recording";
+    SetMacroRecording(true);
+    program->LibrarySaved(path);
+    SetMacroRecording(false);
+    const std::string recorded = MacroRecorderState().text;
+    EXPECT_EQ(recorded, "SAVEFOOTPRINTLIBRARY\t\t\"" + path + "\"\n");
+
+    LoadMacroText("MACRO Save\n" + recorded + "ENDMACRO\n", "save.mac");
+    EXPECT_EQ(RunMacroByName("Save"), 1);
+    GetDesignEnv().MacroRunning = 0;
+    EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    CFootPrintLibrary back;
+    std::string error;
+    ASSERT_TRUE(ReadFootPrintLibraryFile(back, path, &error)) << error;
+    ASSERT_EQ(back.GetCount(), 1);
+    EXPECT_EQ(back.footprints.front()->name, "R0805");
 }
 
 }  // namespace

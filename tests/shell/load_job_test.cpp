@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "ShellFixture.h"
+#include "appsvc/Env.h"
 #include "appsvc/Options.h"
 #include "commands/edit/Undo.h"
 #include "io/gerber/FileFormat.h"
@@ -14,6 +15,7 @@
 #include "io/import/PendingImport.h"
 #include "io/import/hpgl/ImportHpglDialog.h"
 #include "io/nc/NcImportDialog.h"
+#include "macro/Macro.h"
 #include "macro/MacroRecorder.h"
 #include "layers/Layer.h"
 #include "model/DbItem.h"
@@ -358,6 +360,43 @@ TEST_F(LoadJobTest, ImportNCIsRecordedWithItsFormatBlock)
     const std::string tail = "END\nIMPORTNC\t\t\t\"" + path + "\", 2\n";
     ASSERT_GE(text.size(), tail.size());
     EXPECT_EQ(tail, text.substr(text.size() - tail.size())) << text;
+}
+
+// While recording, Import Gerber writes the confirmed format once and an IMPORTGERBER line per
+// file with the layer it went to; replayed on the emptied layers the lines read the same items. A
+// cancelled format dialog records nothing.
+TEST_F(LoadJobTest, ImportGerberIsRecordedAndReplaysOntoTheSameLayers)
+{
+    const std::string a = Write("a.gbr", kFormatA), b = Write("b.gbr", kFormatA);
+    ChooseFiles({a, b});
+    SetMacroRecording(true);
+    MacroRecorderState().text.clear();
+    ImportGerberFilesCommand(*m_table);
+    const std::string text = MacroRecorderState().text;
+    SetMacroRecording(false);
+    EXPECT_EQ(0u, text.find("FORMAT\t\t\t\"Gerber\"\n")) << text;
+    const std::string tail = "END\nIMPORTGERBER\t\t\"" + a + "\", 2\nIMPORTGERBER\t\t\"" + b + "\", 3\n";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(tail, text.substr(text.size() - tail.size())) << text;
+    const int items[2] = {LiveItems(*m_table->GetLayer(1)), LiveItems(*m_table->GetLayer(2))};
+    EXPECT_GT(items[0], 0);
+
+    UndoLast(false);
+    ASSERT_EQ(LiveItems(*m_table->GetLayer(1)), 0);
+    LoadMacroText("MACRO Import\n" + text + "ENDMACRO\n", "import.mac");
+    EXPECT_EQ(RunMacroByName("Import"), 1);
+    GetDesignEnv().MacroRunning = 0;
+    EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage() << "\n" << text;
+    EXPECT_EQ(LiveItems(*m_table->GetLayer(1)), items[0]);
+    EXPECT_EQ(LiveItems(*m_table->GetLayer(2)), items[1]);
+
+    ChooseFiles({a});
+    dialogs.formatAnswer = false;
+    SetMacroRecording(true);
+    MacroRecorderState().text.clear();
+    ImportGerberFilesCommand(*m_table);
+    EXPECT_EQ(MacroRecorderState().text, "");
+    SetMacroRecording(false);
 }
 
 TEST_F(LoadJobTest, NcFormatDialogDigitsDialectsAndApply)

@@ -15,6 +15,8 @@
 #include "appsvc/LogList.h"
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
+#include "macro/Macro.h"
+#include "macro/MacroRecorder.h"
 #include "nc/tools/NCTool.h"
 #include "shell/Dispatcher.h"
 #include "shell/PasteCheckCommands.h"
@@ -35,6 +37,8 @@ struct PasteDialogs final : IWindowDialogs {
     bool ShowPasteToMask(CPasteToMaskDlg& dialog) override
     {
         ++shown;
+        if (toMask)
+            toMask(dialog);
         return ok && dialog.OnOK();
     }
     bool ShowPasteToPaste(CPasteToPasteDlg& dialog) override
@@ -48,6 +52,7 @@ struct PasteDialogs final : IWindowDialogs {
     bool ok = true;
     std::function<void(CPasteOnDrillDlg&)> onDrill;
     std::function<void(CPasteToPasteDlg&)> toPaste;
+    std::function<void(CPasteToMaskDlg&)> toMask;
 };
 
 class PasteCheckCommandTest : public shelltest::CommandTest<PasteDialogs> {
@@ -128,6 +133,66 @@ TEST_F(PasteCheckCommandTest, PasteToPasteCountsInTheSingularOnlyForOne)
     dialogs.toPaste = [](CPasteToPasteDlg& d) { d.maxErrors = 0; };
     DispatchCommand(kCmdPasteToPaste);
     EXPECT_EQ(Texts(), std::vector<std::string>{"Paste To Paste: Found 1 paste to paste error"});
+}
+
+// Each confirmed check records its macro line; replayed, the line finds the same errors. A
+// cancelled dialog records nothing.
+TEST_F(PasteCheckCommandTest, EachConfirmedCheckRecordsALineThatFindsTheSameErrors)
+{
+    for (int x : {0, 100000, 200000})
+        m_table->GetLayer(0)->AddFlash(TPt<int>(x, 0), m_pad, 0, 0, 0, false);
+    m_table->GetLayer(2)->AddFlash(TPt<int>(0, 0), m_pad, 0, 0, 0, false);
+    Drill(60000 + 2540);
+    dialogs.onDrill = [](CPasteOnDrillDlg& d) {
+        d.clearance = 2540;
+        d.bottom = false;
+    };
+    dialogs.toMask = [](CPasteToMaskDlg& d) {
+        d.clearance = 25400;
+        d.bottom = false;
+    };
+    dialogs.toPaste = [](CPasteToPasteDlg& d) {
+        d.within = 25400;
+        d.between = 50800;
+        d.top = true;
+        d.bottom = true;
+    };
+    const struct {
+        int command;
+        const char* list;
+        const char* line;
+    } checks[] = {
+        {kCmdPasteOnDrill, "Paste On Drill", "PASTEONDRILL\t\t2, 0.001, 0\n"},
+        {kCmdPasteToMask, "Paste To Mask", "PASTETOMASK\t\t0.01, 0\n"},
+        {kCmdPasteToPaste, "Paste To Paste", "PASTETOPASTE\t\t0.01, 0.02, 2\n"},
+    };
+    for (const auto& check : checks) {
+        SCOPED_TRACE(check.list);
+        dialogs.ok = true;
+        HeadlessUiPort().Clear();
+        MacroRecorderState().text.clear();
+        SetMacroRecording(true);
+        DispatchCommand(check.command);
+        SetMacroRecording(false);
+        const std::string recorded = MacroRecorderState().text;
+        EXPECT_EQ(recorded, check.line);
+        CAnalysisErrorList* list = FindErrorList(AnalysisResults(), check.list);
+        const int found = list ? list->GetCount() : -1;
+
+        LoadMacroText("MACRO Check\n" + recorded + "ENDMACRO\n", "check.mac");
+        EXPECT_EQ(RunMacroByName("Check"), 1);
+        GetDesignEnv().MacroRunning = 0;
+        EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage() << "\n" << recorded;
+        list = FindErrorList(AnalysisResults(), check.list);
+        EXPECT_EQ(list ? list->GetCount() : -1, found);
+
+        dialogs.ok = false;
+        MacroRecorderState().text.clear();
+        SetMacroRecording(true);
+        DispatchCommand(check.command);
+        SetMacroRecording(false);
+        EXPECT_EQ(MacroRecorderState().text, "");
+    }
 }
 
 }  // namespace

@@ -16,9 +16,12 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/DefaultRecords.h"
+#include "appsvc/Env.h"
 #include "commands/edit/Undo.h"
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
+#include "macro/Macro.h"
+#include "macro/MacroRecorder.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
 #include "nc/tools/NCTool.h"
@@ -243,6 +246,64 @@ TEST_F(PasteMaskCommandTest, AnAbortedGenerationKeepsWhatItDidAsOneUndoStep)
     EXPECT_EQ(GetUndoCaption(0), "Mask Flash Generation");
     UndoLast(false);
     EXPECT_EQ(PasteAt(LT_PASTE_TOP), (std::vector<TPt<int>>{{5 * kPmcInch, 0}}));
+}
+
+// A confirmed dialog records a PASTEMASK block of its settings whose GO names the run; replayed
+// from the defaults it sets them back and makes the same paste. A cancelled one records nothing.
+TEST_F(PasteMaskCommandTest, TheConfirmedDialogRecordsABlockThatReplaysTheSameRun)
+{
+    m_table->GetLayer(0)->AddFlash(TPt<int>(0, 0), m_smt, 0, 0, 0, false);
+    const struct {
+        int command;
+        const char* go;
+    } runs[] = {{kCmdPasteMaskGenerate, "\tGO\t\t0\nEND\n"}, {kCmdPasteMaskOptimize, "\tGO\t\t1\nEND\n"}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.command);
+        DefaultRecords().PasteMask = CPasteMask{};
+        // The dialog opens on the stored settings.
+        DefaultRecords().PasteMask.MaximumErrors = 7;
+        DefaultRecords().PasteMask.Undersize = 5080;
+        dialogs.ok = true;
+        dialogs.edit = [](CPasteMaskDlg& d) {
+            d.SetChecked(CPasteMaskDlg::kBottomMask, false);
+            PmcNoDrillLayer(d);
+        };
+        MacroRecorderState().text.clear();
+        SetMacroRecording(true);
+        DispatchCommand(run.command);
+        SetMacroRecording(false);
+        const std::string recorded = MacroRecorderState().text;
+        EXPECT_EQ(recorded.rfind("PASTEMASK\n", 0), 0u) << recorded;
+        EXPECT_NE(recorded.find("\tBottomMask\t\t$$NO\n"), std::string::npos) << recorded;
+        EXPECT_NE(recorded.find("\tMaxErrors\t\t7\n"), std::string::npos) << recorded;
+        EXPECT_NE(recorded.find("\tUndersize\t\t0.002\n"), std::string::npos) << recorded;
+        EXPECT_NE(recorded.find(run.go), std::string::npos) << recorded;
+        const CPasteMask chosen = DefaultRecords().PasteMask;
+        const std::vector<TPt<int>> made = PasteAt(LT_PASTE_TOP);
+
+        DefaultRecords().PasteMask = CPasteMask{};
+        LoadMacroText("MACRO Mask\n" + recorded + "ENDMACRO\n", "mask.mac");
+        EXPECT_EQ(RunMacroByName("Mask"), 1);
+        GetDesignEnv().MacroRunning = 0;
+        EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage() << "\n" << recorded;
+        const CPasteMask& replayed = DefaultRecords().PasteMask;
+        EXPECT_EQ(replayed.Top, chosen.Top);
+        EXPECT_EQ(replayed.Bottom, chosen.Bottom);
+        EXPECT_EQ(replayed.Undersize, chosen.Undersize);
+        EXPECT_EQ(replayed.MaximumErrors, chosen.MaximumErrors);
+        EXPECT_EQ(replayed.ThruDrillLayer, chosen.ThruDrillLayer);
+        EXPECT_EQ(replayed.RoundCorners, chosen.RoundCorners);
+        EXPECT_EQ(replayed.Generate, chosen.Generate);
+        EXPECT_EQ(PasteAt(LT_PASTE_TOP), made);
+
+        // Cancelled: nothing recorded.
+        dialogs.ok = false;
+        MacroRecorderState().text.clear();
+        SetMacroRecording(true);
+        DispatchCommand(run.command);
+        SetMacroRecording(false);
+        EXPECT_EQ(MacroRecorderState().text, "");
+    }
 }
 
 }  // namespace

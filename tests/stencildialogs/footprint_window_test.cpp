@@ -965,6 +965,31 @@ TEST_F(FootPrintPageFilesTest, SaveWritesTheWorkingCopyThatReadsBackTheSame)
     EXPECT_EQ(withoutTime(file), withoutTime(expected));
 }
 
+// Only a save that wrote its file tells the program (which records it) the path.
+TEST_F(FootPrintPageFilesTest, OnlyAWrittenSaveIsTold)
+{
+    struct Told final : IFootPrintWindowDesign {
+        void RebuildPartsAndNets() override {}
+        void RedrawDesign() override {}
+        void LibrarySaved(const std::string& path) override { paths.push_back(path); }
+        std::vector<std::string> paths;
+    } told;
+    IFootPrintWindowDesign* before = FootPrintWindowDesign();
+    SetFootPrintWindowDesign(&told);
+    LiveFootPrint("A", 2);
+    CFootPrintLibraryWindow& w = Open();
+    const std::string path = PathOf("told.fpl");
+    for (const std::optional<std::string>& answer :
+         {std::optional<std::string>(), std::optional<std::string>(PathOf("no-such-folder/x.fpl")),
+          std::optional<std::string>(path)}) {
+        HeadlessUiPort().Clear();
+        HeadlessUiPort().PushFileAnswer(answer);
+        w.SaveLibrary();
+    }
+    SetFootPrintWindowDesign(before);
+    EXPECT_EQ(told.paths, std::vector<std::string>{path});
+}
+
 TEST_F(FootPrintPageFilesTest, ACancelledOrFailedSaveWritesNothing)
 {
     LiveFootPrint("A", 2);

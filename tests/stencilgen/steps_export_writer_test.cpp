@@ -1,6 +1,7 @@
 // The stepped-stencil files: what each file holds, which are not written and the closing note.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -10,15 +11,21 @@
 #include <vector>
 
 #include "StepsFixture.h"
+#include "appsvc/Env.h"
 #include "appsvc/Options.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
 #include "io/gerber/BlockReader.h"
 #include "layers/StencilSteps.h"
 #include "layers/StepExport.h"
+#include "macro/Macro.h"
+#include "macro/MacroRecorder.h"
 #include "stencil/steps/StepExportRows.h"
 #include "stencil/steps/SteppedStencilWriter.h"
 #include "platform/Paths.h"
+#include "shell/Dispatcher.h"
+#include "shell/Ports.h"
+#include "shell/StencilStepCommands.h"
 
 namespace {
 
@@ -214,6 +221,89 @@ TEST_F(SteppedExportTest, TheCommandKeepsTheDialogsChoicesOnlyOnOk)
     }
     SetSteppedStencilExportDialog(nullptr);
     EXPECT_EQ(SteppedStencilExportCommand(*m_table, ""), 0);  // no dialog: Cancel
+}
+
+// Only OK tells the listener, with the choices already kept and the folder chosen.
+TEST_F(SteppedExportTest, OnlyOkTellsTheConfirmedListener)
+{
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        SetSteppedStencilExportDialog([&](CStepExportSettings& s, std::vector<CST_Data>&, std::string& folder) {
+            s.TopText = "chosen";
+            folder = m_folder.Path();
+            return ok;
+        });
+        int told = 0;
+        std::string toldFolder, toldText;
+        SetSteppedStencilExportConfirmed([&](const CLayerTable& design, const std::string& folder) {
+            ++told;
+            toldFolder = folder;
+            toldText = design.stepExport.TopText;
+        });
+        SteppedStencilExportCommand(*m_table, "");
+        EXPECT_EQ(told, ok ? 1 : 0);
+        EXPECT_EQ(toldFolder, ok ? m_folder.Path() : "");
+        EXPECT_EQ(toldText, ok ? "chosen" : "");
+    }
+    SetSteppedStencilExportConfirmed(nullptr);
+    SetSteppedStencilExportDialog(nullptr);
+}
+
+// The export (2254) while recording writes its EXPORTSTEPPEDSTENCILS block after OK; replayed
+// into an emptied folder it writes the same files. A cancelled dialog records nothing.
+TEST_F(SteppedExportTest, TheRecordedBlockWritesTheSameFiles)
+{
+    InstallProgramPorts();
+    RegisterStencilStepCommands();
+    // The names as the naming makes them, every outline and every used step chosen: what a
+    // macro's export writes.
+    m_table->stepExport.TopCutFileName.clear();
+    m_table->stepExport.TopOutlineNames = {"", "", ""};
+    for (CST_Data& step : Steps())
+        step.TopStepName.clear();
+    static bool answer;
+    answer = true;
+    const std::string folder = m_folder.Path() + "/out";
+    std::filesystem::create_directory(folder);
+    SetSteppedStencilExportDialog([&](CStepExportSettings& s, std::vector<CST_Data>& steps, std::string& chosen) {
+        s.TopOutlineSelected = {true, true, true};
+        for (CST_Data& step : steps)
+            step.ExportTopCut = false;
+        chosen = folder;
+        return answer;
+    });
+    const auto written = [&folder] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    MacroRecorderState().text.clear();
+    SetMacroRecording(true);
+    DispatchCommand(kCmdStepStencilExport);
+    SetMacroRecording(false);
+    const std::string recorded = MacroRecorderState().text;
+    EXPECT_EQ(recorded.rfind("EXPORTSTEPPEDSTENCILS\n\tExportTop\t$$YES\n\tExportBottom\t$$NO\n", 0), 0u) << recorded;
+    EXPECT_NE(recorded.find("\tDirectory\t\"" + folder + "\"\n"), std::string::npos) << recorded;
+    const std::vector<std::string> files = written();
+    ASSERT_FALSE(files.empty());
+
+    for (const std::string& name : files)
+        std::filesystem::remove(folder + "/" + name);
+    LoadMacroText("MACRO Export\n" + recorded + "ENDMACRO\n", m_folder.Path() + "/export.mac");
+    EXPECT_EQ(RunMacroByName("Export"), 1);
+    GetDesignEnv().MacroRunning = 0;
+    EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage() << "\n" << recorded;
+    EXPECT_EQ(written(), files) << recorded;
+
+    answer = false;
+    MacroRecorderState().text.clear();
+    SetMacroRecording(true);
+    DispatchCommand(kCmdStepStencilExport);
+    SetMacroRecording(false);
+    EXPECT_EQ(MacroRecorderState().text, "");
+    SetSteppedStencilExportDialog(nullptr);
 }
 
 // The dialog opens on the folder last exported to, or on the current folder when none is

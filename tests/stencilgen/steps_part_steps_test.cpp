@@ -8,12 +8,20 @@
 #include <vector>
 
 #include "StepsFixture.h"
+#include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Options.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/StepArea.h"
 #include "assembly/parts/PartRecord.h"
+#include "commands/edit/Undo.h"
+#include "macro/Macro.h"
+#include "macro/MacroRecorder.h"
+#include "model/Browse.h"
 #include "model/PartBlock.h"
+#include "shell/Dispatcher.h"
+#include "shell/Ports.h"
+#include "shell/StencilStepCommands.h"
 #include "stencil/StencilShapeSet.h"
 #include "stencil/steps/PartStepDialog.h"
 #include "stencil/steps/PartSteps.h"
@@ -186,6 +194,78 @@ TEST_F(PartStepsTest, TheDialogEnablesOnlySidesWithDataAndTheCommandReports)
     EXPECT_EQ(pxtest::TakeShownTexts(), (std::vector<std::string>{"No step areas generated for parts."}));
     EXPECT_EQ(ProfileGetString("Settings", "Stencil Shape Set:", ""), "Coarse");
     EXPECT_EQ(ProfileGetInt("Paste Generation", "Paste Top", 7), 7);  // disabled: not stored
+}
+
+// The command tells what it ran with (what a recorded line replays), and false when the dialog
+// was closed or no set exists.
+TEST_F(PartStepsTest, TheCommandTellsTheSetAndSidesItRanWith)
+{
+    Part(1, 20000, true);
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        static bool answer;
+        answer = ok;
+        SetPartStepDialog([](CPartStepDialogModel& m, const CLayerTable&) {
+            m.bottom = false;
+            return answer;
+        });
+        HeadlessUiPort().Clear();
+        PartStepChoice chosen;
+        EXPECT_EQ(GeneratePartStepsCommand(*m_table, &chosen), ok);
+        SetPartStepDialog(nullptr);
+        EXPECT_EQ(chosen.shapeSet, ok ? StringId("Fine") : STRID(0));
+        EXPECT_EQ(chosen.top, ok);
+        EXPECT_FALSE(chosen.bottom);
+    }
+    GetFootPrintLibrary(*m_table).shapeSets.clear();
+    HeadlessUiPort().Clear();
+    EXPECT_FALSE(GeneratePartStepsCommand(*m_table));
+}
+
+// Generate Part Steps (3157) while recording writes its GENERATEPARTSTEPS line; replayed on the
+// design without the steps it places the same step areas. A closed dialog records nothing.
+TEST_F(PartStepsTest, TheCommandIsRecordedAndTheLineReplaysIt)
+{
+    InstallProgramPorts();
+    RegisterStencilStepCommands();
+    ASSERT_TRUE(SetUndoEnabled(true));
+    Part(1, 20000, true);
+    static bool answer;
+    answer = true;
+    SetPartStepDialog([](CPartStepDialogModel&, const CLayerTable&) { return answer; });
+    const auto polygons = [this] {
+        int n = 0;
+        CDbBrowse browse(Layer(kPasteTop), true);
+        while (CDbItem* item = browse.GetNext())
+            n += item->GetType() == ITEM_POLY ? 1 : 0;
+        return n;
+    };
+    const int before = polygons();
+    HeadlessUiPort().Clear();
+    MacroRecorderState().text.clear();
+    SetMacroRecording(true);
+    DispatchCommand(kCmdGeneratePartSteps);
+    SetMacroRecording(false);
+    const std::string recorded = MacroRecorderState().text;
+    EXPECT_EQ(recorded, "GENERATEPARTSTEPS\t\t\"Fine\", 1, 0\n");
+    const int made = polygons();
+    EXPECT_GT(made, before);
+
+    UndoLast(false);
+    ASSERT_EQ(polygons(), before);
+    LoadMacroText("MACRO Steps\n" + recorded + "ENDMACRO\n", m_folder.Path() + "/steps.mac");
+    EXPECT_EQ(RunMacroByName("Steps"), 1);
+    GetDesignEnv().MacroRunning = 0;
+    EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(polygons(), made);
+
+    answer = false;
+    MacroRecorderState().text.clear();
+    SetMacroRecording(true);
+    DispatchCommand(kCmdGeneratePartSteps);
+    SetMacroRecording(false);
+    EXPECT_EQ(MacroRecorderState().text, "");
+    SetPartStepDialog(nullptr);
 }
 
 TEST_F(PartStepsTest, WithoutShapeSetsTheCommandAsksAndEnds)
