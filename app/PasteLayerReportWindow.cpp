@@ -220,7 +220,8 @@ CPasteLayerReportWindow::CPasteLayerReportWindow(CPasteLayerReportDlg& model, QW
             return ok;
         };
         const auto keepPath = [&](const std::string& name) { return path = file(name); };
-        if (m_model.OnSave(keepTicks, keepPath))
+        // A report the command opened records its save itself (the model's onSaved): once.
+        if (m_model.OnSave(keepTicks, keepPath) && !m_model.onSaved)
             RecordPasteReportSave(m_model, ticks, path);
     });
     connect(m_print, &QPushButton::clicked, this, [this] {
