@@ -323,9 +323,11 @@ TEST_F(RecordedJobTest, TheArenaGerberJobRecordedHereIsReplayedByTheBatchProgram
     CLayerTable* design = GetLayerTable();
     ASSERT_NE(design, nullptr);
     // The plated drill file holds the holes (the back paste and the unplated drill file nothing).
-    for (size_t i = 0; i < drillFiles.size(); ++i)
-        if (drillFiles[i].filename().string().find("-PTH") != std::string::npos)
+    for (size_t i = 0; i < drillFiles.size(); ++i) {
+        if (drillFiles[i].filename().string().find("-PTH") != std::string::npos) {
             ASSERT_FALSE(design->GetLayer(static_cast<int>(gerberFiles.size() + i))->IsEmpty(true));
+        }
+    }
 
     const std::string here356 = Path("here.ipc");
     MacroRecorderState().text.clear();
