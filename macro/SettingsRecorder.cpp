@@ -50,6 +50,7 @@
 #include "nc/NcOptimize.h"
 #include "nc/tools/MillTab.h"
 #include "netlist/testpoints/TestPointDialogs.h"
+#include "panel/MergeData.h"
 #include "stencil/StencilFile.h"
 #include "stencil/StencilSettings.h"
 #include "stencil/StencilShape.h"
@@ -113,7 +114,11 @@ constexpr int kSubSpreadSortType = 0x6206;
 constexpr int kSubLayerVisibility = 0x60A9;
 constexpr int kSubLayerFlashColor = 0x60AA;
 constexpr int kSubLayerDrawColor = 0x60AB;
+constexpr int kSubLayerComments = 0x60B3;
 constexpr int kKeywordLayerN = 0xB00C;
+// PANELIZEMERGEDATA's mode.
+constexpr int kMergeDataBlock = 0xB036;
+constexpr int kSubMergeDataMode = 0x638E;
 // The PLOTHPGL block (the plot rows shared with PLOTPS and PRINT read the HPGL record here).
 constexpr int kPlotHpglBlock = 0xB016;
 // PLOTPS writes the same rows from the PostScript record, and its own two.
@@ -242,6 +247,36 @@ std::string Quoted(std::string_view text)
         if (c == '"')
             out += '\\';
         out += c;
+    }
+    return out + "\"";
+}
+
+// A text between double quotes that a quoted macro argument reads back byte for byte: the
+// backslash, the quote and the control characters the argument reader turns back get their
+// escapes (a stored comment keeps the backslashes before its quotes).
+std::string EscapedText(std::string_view text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
+        }
     }
     return out + "\"";
 }
@@ -380,8 +415,10 @@ bool SelectionRow(uint16_t& flags, int id, int ownerId, int commandNumber, int i
             Line(indent, "Mode\t\t" + std::to_string(SelectGroupCommandOperation(commandNumber)));
             return true;
         }
-        Line(indent, "Mode\t\t" + std::to_string(ownerId == kSelectGroupBlock ? MacroSelectGroupOperation()
-                                                                            : MacroSelectionOperation()));
+        // PANELIZEMERGEDATA has a MODE of its own that a "Mode" line would set instead.
+        Line(indent, (ownerId == kMergeDataBlock ? "Operation\t" : "Mode\t\t") +
+                         std::to_string(ownerId == kSelectGroupBlock ? MacroSelectGroupOperation()
+                                                                     : MacroSelectionOperation()));
         return true;
     default:
         // ADDTYPES, REMOVETYPES, VERTEX, SEQNO.
@@ -637,6 +674,16 @@ bool LayerRow(int id, int indent)
         if (layer)
             Line(indent, "Virtual\t\t" + YesNo(layer->Virtual != 0));
         return true;
+    case kSubLayerComments: {
+        // All comment lines as the one text COMMENTS splits at its line feeds again; none clears them.
+        if (!layer)
+            return true;
+        std::string joined;
+        for (const std::string& comment : layer->GetComments())
+            joined += (joined.empty() ? "" : "\n") + comment;
+        Line(indent, "Comments\t" + EscapedText(joined));
+        return true;
+    }
     case 0x60B2:
         if (CNCToolTable* table = layer ? const_cast<CLayer*>(layer)->GetNCToolTable() : nullptr)
             Line(indent, "NCToolTable\t" + Quoted(table->GetName().substr(0, 199)));
@@ -2647,6 +2694,9 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
         return;
     case 0x6322:  // TESTPOINTS
         GoRow(flags, indent);
+        return;
+    case kSubMergeDataMode:
+        Line(indent, "Mode\t\t" + std::to_string(MergeDataMode()));
         return;
     case kSubApName:
         Line(indent, "ApName\t\t" + Quoted(GerberToCustomSettings().name));

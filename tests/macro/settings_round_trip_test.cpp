@@ -44,6 +44,7 @@
 #include "model/DbItem.h"
 #include "model/Highlights.h"
 #include "nc/tools/MillTab.h"
+#include "panel/MergeData.h"
 #include "stencil/StencilFile.h"
 #include "stencil/StencilSettings.h"
 #include "stencil/StencilShape.h"
@@ -87,6 +88,8 @@ public:
         millSide = c == 'L' || c == 'l' ? 1 : c == 'R' || c == 'r' ? 2 : 0;
     }
     int MillCompensationSide() override { return millSide; }
+    // As the program's shell: the mode the merge-data command runs with.
+    void SetMergeDataMode(int mode) override { MergeDataMode() = mode; }
     void SetMoveDestination(int layer) override { moveLayer = layer; }
     int MoveDestinationLayer() override { return moveLayer; }
     void Reset() { *this = CRecorderShell(); }
@@ -572,6 +575,12 @@ std::vector<tagROUNDTRIPCASE> Cases()
                      [] {
                          return Sig() << g_shell.EditSetting(MacroEditSetting::TranscodeDcode) << SelectionSig();
                      }});
+    cases.push_back({"PANELIZEMERGEDATA", nullptr,
+                     [] {
+                         SetSelection();
+                         MergeDataMode() = 3;
+                     },
+                     [] { return Sig() << MergeDataMode() << SelectionSig(); }});
     cases.push_back({"COPY", nullptr, SetSelection, [] { return SelectionSig(true); }});
     cases.push_back({"MOVE", nullptr,
                      [] {
@@ -1048,6 +1057,7 @@ std::vector<tagROUNDTRIPCASE> Cases()
 // Blocks with recorder rows that are not replayed here, and why.
 const std::map<std::string, std::string> kNotReplayed = {
     {"SETUPBREAKTABS", "writes a template for the user to fill in, not values"},
+    {"LAYERN", "its rows read the block's layer: replayed onto it by LayerRowsReplayOntoTheLayer"},
     {"COMPOSITE2LAYER", "its lines fill the block's own record, which becomes the command's settings when GO "
                         "converts"},
 };
@@ -1398,58 +1408,83 @@ TEST_F(SettingsRowsTest, BreakTabSetupWritesItsTemplate)
 }  // namespace
 
 // LAYERN's layer rows: the block recorded for a layer and replayed onto that layer of a fresh
-// design sets its file, name, aperture list, type, polarity, file kind, extents, key, net id and
-// virtual flag again (the rows without a line of their own are left out).
+// design sets its file, name, aperture list, type, polarity, file kind, extents, key, net id,
+// virtual flag, visibility and comment lines again (the rows without a line of their own are left
+// out).
 TEST_F(SettingsRowsTest, LayerRowsReplayOntoTheLayer)
 {
-    UseDesign();
-    const auto set = [] {
-        CLayer& l = *GetLayerTable()->GetLayer(1);
-        l.SetFile("/cam/in/top.gbr");
-        l.SetLyrName("Top Copper");
-        l.ApList = StringId("top.apl");
-        l.Type = LT_INNER;
-        l.Polarity = 0;
-        l.Ftype = 2;
-        l.extents = TRct<int>(-2540, 0, 254000, 508000);
-        l.Key = 4;
-        l.NetID = 7;
-        l.Virtual = 1;
+    struct tagCOMMENTCASE {
+        const char* name;
+        std::vector<std::string> comments;  // stored as COMMENTS stores them
+        const char* line;  // the recorded line
+        std::vector<std::string> before;  // the fresh session's comments before the replay
     };
-    const auto settings = [] {
-        const CLayer& l = *GetLayerTable()->GetLayer(1);
-        std::ostringstream out;
-        out << l.File << "|" << l.LyrName << "|" << l.ApList << "|" << l.Type << "|" << l.Polarity << "|" << l.Ftype
-            << "|" << l.extents.x1 << "," << l.extents.y1 << "," << l.extents.x2 << "," << l.extents.y2 << "|"
-            << l.Key << "|" << l.NetID << "|" << l.Virtual;
-        return out.str();
+    const tagCOMMENTCASE cases[] = {
+        {"several lines with quotes, backslashes and a tab",
+         {"first \"quoted\" line", "C:\\cam\\n.gbr", "tab\there", "ends in \\"},
+         "\tComments\t\"first \\\\\\\"quoted\\\\\\\" line\\nC:\\\\cam\\\\n.gbr\\ntab\\there\\nends in \\\\ \"\n",
+         {}},
+        {"none, replayed over comments", {}, "\tComments\t\"\"\n", {"old one", "old two"}},
     };
-    const std::string defaults = settings();
-    set();
-    const std::string recorded = settings();
-    ASSERT_NE(recorded, defaults);
-    SetMacroRecording(true);
-    MacroRun().currentLayer = 1;
-    const std::string text = RecordBlock("LAYERN", -1, "2");
-    MacroRun().currentLayer = -1;
-    SetMacroRecording(false);
-    for (const char* line : {"\tFile\t\t\"/cam/in/top.gbr\"\n", "\tLyrName\t\t\"Top Copper\"\n", "\tApList\t\t\"top.apl\"\n",
-                             "\tPolarity\t\"Clear\"\n", "\tKey\t\t5\n", "\tNetID\t\t7\n", "\tVirtual\t\t$$YES\n",
-                             "\tExtents\t\t-0.001, 0, 0.1, 0.2\n"})
-        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
-    EXPECT_EQ(text.find("NCToolTable"), std::string::npos) << text;
-    // The format blocks inside LAYERN are recorded by their own blocks.
-    EXPECT_EQ(text.find("FORMAT"), std::string::npos) << text;
-    // The line without a row here (COMMENTS) stays out of the replay.
-    std::string replay;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("(Unhandled", 0) != 0)
-            replay += line + "\n";
-    Restart();
-    UseDesign();
-    ASSERT_EQ(settings(), defaults);
-    Run(Wrap(replay));
-    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage() << "\n" << replay;
-    EXPECT_EQ(settings(), recorded) << replay;
+    for (const tagCOMMENTCASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseDesign();
+        const auto comments = [](const std::vector<std::string>& lines) {
+            CLayer& l = *GetLayerTable()->GetLayer(1);
+            l.ClearComments();
+            for (const std::string& line : lines)
+                l.AddComment(line);
+        };
+        const auto set = [&] {
+            CLayer& l = *GetLayerTable()->GetLayer(1);
+            l.SetFile("/cam/in/top.gbr");
+            l.SetLyrName("Top Copper");
+            l.ApList = StringId("top.apl");
+            l.Type = LT_INNER;
+            l.Polarity = 0;
+            l.Ftype = 2;
+            l.extents = TRct<int>(-2540, 0, 254000, 508000);
+            l.Key = 4;
+            l.NetID = 7;
+            l.Virtual = 1;
+            l.Visibility = 2;
+            comments(c.comments);
+        };
+        const auto settings = [] {
+            const CLayer& l = *GetLayerTable()->GetLayer(1);
+            std::ostringstream out;
+            out << l.File << "|" << l.LyrName << "|" << l.ApList << "|" << l.Type << "|" << l.Polarity << "|"
+                << l.Ftype << "|" << l.extents.x1 << "," << l.extents.y1 << "," << l.extents.x2 << ","
+                << l.extents.y2 << "|" << l.Key << "|" << l.NetID << "|" << l.Virtual << "|" << l.Visibility << "|" << l.GetComments().size();
+            for (const std::string& comment : l.GetComments())
+                out << "|" << comment;
+            return out.str();
+        };
+        comments(c.before);
+        const std::string defaults = settings();
+        set();
+        const std::string recorded = settings();
+        ASSERT_NE(recorded, defaults);
+        SetMacroRecording(true);
+        MacroRun().currentLayer = 1;
+        const std::string text = RecordBlock("LAYERN", -1, "2");
+        MacroRun().currentLayer = -1;
+        SetMacroRecording(false);
+        for (const char* line : {"\tFile\t\t\"/cam/in/top.gbr\"\n", "\tLyrName\t\t\"Top Copper\"\n",
+                                 "\tApList\t\t\"top.apl\"\n", "\tPolarity\t\"Clear\"\n", "\tKey\t\t5\n", "\tNetID\t\t7\n",
+                                 "\tVirtual\t\t$$YES\n", "\tExtents\t\t-0.001, 0, 0.1, 0.2\n", "\tVisibility\t\"Ref\"\n", c.line})
+            EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+        EXPECT_EQ(text.find("NCToolTable"), std::string::npos) << text;
+        EXPECT_EQ(text.find("(Unhandled"), std::string::npos) << text;
+        // The format blocks inside LAYERN are recorded by their own blocks.
+        EXPECT_EQ(text.find("FORMAT"), std::string::npos) << text;
+        Restart();
+        UseDesign();
+        comments(c.before);
+        ASSERT_EQ(settings(), defaults);
+        Run(Wrap(text));
+        ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage() << "\n" << text;
+        EXPECT_EQ(settings(), recorded) << text;
+        Restart();
+    }
 }
