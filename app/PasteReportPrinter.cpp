@@ -226,9 +226,9 @@ void CPasteReportPrinter::PrintHeaderLines(CLayerTable* design)
         else if (top >= 0 || bottom >= 0)
             layers = "Layer: " + PasteLayerLabel(design, top >= 0 ? top : bottom);
     }
-    Pair("Thickness: " + m_report.thicknessText + " (" + PasteThicknessUnitsName() + ")", layers);
-    Pair("Area Ratio Limit: " + m_report.areaLimitText, "Total Volume: " + m_report.VolumeTotalText());
-    Pair("Aspect Ratio Limit: " + m_report.aspectLimitText, "Total Quantity: " + m_report.QuantityTotalText());
+    Pair("Thickness: " + m_report.ThicknessReportText() + " (" + PasteThicknessUnitsName() + ")", layers);
+    Pair("Area Ratio Limit: " + m_report.AreaLimitReportText(), "Total Volume: " + m_report.VolumeTotalText());
+    Pair("Aspect Ratio Limit: " + m_report.AspectLimitReportText(), "Total Quantity: " + m_report.QuantityTotalText());
     if (!optionalLeft.empty() || !optionalRight.empty())
         Pair(optionalLeft, optionalRight);
 }

@@ -266,6 +266,12 @@ void CPasteLayerReportDlg::ReadControls()
     m_aspectLimit = std::atof(aspectLimitText.c_str());
 }
 
+std::string CPasteLayerReportDlg::AreaLimitReportText() const { return Fixed(m_areaLimit, m_design.Decimals); }
+
+std::string CPasteLayerReportDlg::AspectLimitReportText() const { return Fixed(m_aspectLimit, m_design.Decimals); }
+
+std::string CPasteLayerReportDlg::ThicknessReportText() const { return ThicknessToText(PasteReportSession().Thickness); }
+
 void CPasteLayerReportDlg::OnLimitsChanged()
 {
     ReadControls();
@@ -761,8 +767,8 @@ std::string CPasteLayerReportDlg::BuildReportRtf(std::uint32_t columns) const
     }
     out += "Date:  " + RtfEscape(date) + " \\par\n";
     out += "Units: " + RtfEscape(m_design.UnitsName) + " \\par\\par\n";
-    out += RtfEscape("Area Ratio Limit: " + areaLimitText + "\tAspect Ratio Limit: " + aspectLimitText +
-                     "\tThickness: " + thicknessText) +
+    out += RtfEscape("Area Ratio Limit: " + AreaLimitReportText() + "\tAspect Ratio Limit: " + AspectLimitReportText() +
+                     "\tThickness: " + ThicknessReportText()) +
            "\\par\n\\par\n";
     out += RtfEscape("Totals:\tVolume: " + m_volumeText + "\tQuantity: " + m_quantityText) + "\\par\n\\par\n";
     std::array<std::string, kPasteReportColumnCount> titles;

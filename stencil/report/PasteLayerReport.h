@@ -173,6 +173,12 @@ public:
     std::string aspectLimitText;
     std::string thicknessText;
     bool ignoreTwoPinParts = false;
+    // The limits and the thickness as the saved and printed report shows them: the values the
+    // rows are checked against, in the report's own number forms, however their controls were
+    // typed (the window and the macro commands give the same report).
+    std::string AreaLimitReportText() const;
+    std::string AspectLimitReportText() const;
+    std::string ThicknessReportText() const;
     std::string QuantityTotalText() const { return m_quantityText; }
     std::string VolumeTotalText() const { return m_volumeText; }
     // A limit, the ignore flag or the thickness changed in its control: the controls are read and

@@ -168,10 +168,7 @@ TEST_F(PasteLayerReportCommandTest, SaveRecordsABlockThatWritesTheSameFile)
         std::stringstream text;
         text << in.rdbuf();
         static const std::regex dated(R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d \d\d:\d\d:\d\d \d{4})");
-        // The window prints the limits as typed ("0.66"), the block with the design's decimals
-        // ("0.6600"): the same values.
-        static const std::regex limit(R"((Ratio Limit: \d+\.\d*?)0+\b)");
-        return std::regex_replace(std::regex_replace(text.str(), dated, "<time>"), limit, "$1");
+        return std::regex_replace(text.str(), dated, "<time>");
     };
     const std::string a = undated(here), b = undated(there);
     EXPECT_GT(a.size(), 100u);

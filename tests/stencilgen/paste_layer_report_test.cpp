@@ -535,7 +535,7 @@ TEST_F(PasteLayerReportTest, RtfHeadingColoursAndEscapedCells)
     EXPECT_EQ(lines[5], "Paste Layer Report \\par");
     EXPECT_EQ(lines[6], "Design: board.pcb, Layers: All Paste \\par");
     EXPECT_EQ(lines[7], "Date:  Mon Jan  4 05:00:00 2027 \\par");
-    EXPECT_EQ(lines[9], "Area Ratio Limit: 0.66\tAspect Ratio Limit: 1.50\tThickness: " + r.thicknessText + "\\par");
+    EXPECT_EQ(lines[9], "Area Ratio Limit: 0.660\tAspect Ratio Limit: 1.500\tThickness: " + r.thicknessText + "\\par");
     EXPECT_EQ(lines[11], "Totals:\tVolume: 1.500\tQuantity: 3\\par");
     EXPECT_EQ(lines[13], "\\ul DCode\\ulnone    \\ul Qty\\ulnone\\par");
     EXPECT_EQ(lines.back(), "}");
@@ -585,6 +585,54 @@ TEST_F(PasteLayerReportTest, MacroSaveWritesMaskedColumnsWithoutBoxes)
     s.FileName = m_folder.Path() + "/other.rtf";
     EXPECT_FALSE(r.SaveReportFile(s));
     EXPECT_TRUE(HeadlessUiPort().Messages().empty());
+}
+
+// The limits and the thickness typed in the window, in whatever form, and the same values given
+// by a macro's settings make the same report, byte for byte.
+TEST_F(PasteLayerReportTest, TypedAndMacroLimitsGiveTheSameReport)
+{
+    m_top = {ReportFlash(10, 0, 0), ReportFlash(12, 50000, 0)};
+    m_bottom = {ReportFlash(10, 0, 0)};
+    PasteReportMacroSettings s;
+    s.Layer = -1;
+    s.ThicknessInches = 0.006;
+    s.AreaRatioLimit = 0.66;
+    s.AspectRatioLimit = 1.5;
+    CPasteLayerReportDlg& macro = Open(true);
+    macro.ApplyPasteReportMacroSettings(s);
+    macro.OnLimitsChanged();
+    const std::string fromMacro = macro.BuildReportRtf(0x7fff);
+    const std::string thickness = macro.thicknessText;
+    EXPECT_NE(fromMacro.find("Area Ratio Limit: 0.660\tAspect Ratio Limit: 1.500\tThickness: " + thickness + "\\par"),
+              std::string::npos)
+        << fromMacro;
+
+    const struct {
+        const char* area;
+        const char* aspect;
+        std::string thickness;
+    } typed[] = {{"0.66", "1.50", thickness}, {".66", "1.5", "0" + thickness}, {"0.6600", " 1.500", " " + thickness}};
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.area);
+        PasteReportSession() = PasteReportState{};
+        CPasteLayerReportDlg& window = Open(false);
+        window.areaLimitText = t.area;
+        window.aspectLimitText = t.aspect;
+        window.thicknessText = t.thickness;
+        window.OnThicknessChanged();
+        EXPECT_EQ(window.BuildReportRtf(0x7fff), fromMacro);
+        // The controls keep what was typed.
+        EXPECT_EQ(window.areaLimitText, t.area);
+    }
+    // A limit finer than the report's decimals shows rounded to them, up or down.
+    for (const char* area : {"0.6594", "0.6606"}) {
+        CPasteLayerReportDlg& window = Open(false);
+        window.areaLimitText = area;
+        window.OnLimitsChanged();
+        const std::string text = window.BuildReportRtf(0x7fff);
+        EXPECT_NE(text.find(std::string("Area Ratio Limit: ") + (area[3] == '5' ? "0.659" : "0.661")), std::string::npos)
+            << text;
+    }
 }
 
 TEST_F(PasteLayerReportTest, SaveOffersFourteenColumnsAndRemembersThem)
