@@ -239,22 +239,10 @@ void Line(int indent, std::string_view text)
 
 std::string YesNo(bool on) { return on ? "$$YES" : "$$NO"; }
 
-// A quoted value; inner quotes get the backslash the line reader takes away.
-std::string Quoted(std::string_view text)
-{
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 // A text between double quotes that a quoted macro argument reads back byte for byte: the
 // backslash, the quote and the control characters the argument reader turns back get their
-// escapes (a stored comment keeps the backslashes before its quotes).
-std::string EscapedText(std::string_view text)
+// escapes (a path's backslashes, a stored comment's backslashes before its quotes).
+std::string Quoted(std::string_view text)
 {
     std::string out = "\"";
     for (const char c : text) {
@@ -681,7 +669,7 @@ bool LayerRow(int id, int indent)
         std::string joined;
         for (const std::string& comment : layer->GetComments())
             joined += (joined.empty() ? "" : "\n") + comment;
-        Line(indent, "Comments\t" + EscapedText(joined));
+        Line(indent, "Comments\t" + Quoted(joined));
         return true;
     }
     case 0x60B2:

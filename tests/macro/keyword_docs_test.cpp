@@ -167,8 +167,9 @@ TEST(MacroKeywordDocs, EveryMacroLevelKeywordIsDescribedAndNoOtherIs)
     for (const std::string& word : table) {
         const auto it = index.topLevel.find(word);
         EXPECT_TRUE(it != index.topLevel.end()) << word << " is missing from docs/macros.md";
-        if (it != index.topLevel.end())
+        if (it != index.topLevel.end()) {
             EXPECT_GE(it->second.size(), 5u) << word << " needs what it does";
+        }
     }
     for (const auto& [word, text] : index.topLevel)
         EXPECT_TRUE(table.count(word)) << word << " is in docs/macros.md but not a macro-level keyword";

@@ -262,7 +262,7 @@ void AddRecordedTextCases(std::vector<tagROUNDTRIPCASE>& cases)
         cases.push_back({block, nullptr,
                          [kind = kind] {
                              tagPLOT& p = GetDesignEnv().Plots[static_cast<size_t>(kind)];
-                             p.OutFile = "/cam/plot.out";
+                             p.OutFile = "/cam/new\\tab\\plot.out";  // backslashes read back as typed
                              p.Scale = 2.5;
                              p.PadsOnly = 1;
                              p.Rotate = 1;
