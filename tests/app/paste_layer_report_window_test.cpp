@@ -62,7 +62,7 @@ protected:
         m_design.Layers = {{"TopPaste", false, true, &m_top}};
         m_design.TopPaste = 0;
         m_design.FileName = "board.pcb";
-        m_design.Aperture = [](int d) {
+        m_design.Aperture = [](int) {
             ReportAperture a;
             a.Defined = true;
             a.Shape = "Rectangle";

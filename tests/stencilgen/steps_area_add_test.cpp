@@ -338,8 +338,9 @@ TEST_F(StepAreaAddTest, ModifyCornerRadiusSharpensOrRoundsAStepArea)
         const std::vector<CDbItem*> now = Areas();
         ASSERT_EQ(now.size(), 1u);
         EXPECT_EQ(arcs(now[0]), c.arcs);
-        if (c.arcs == 0)
+        if (c.arcs == 0) {
             EXPECT_EQ(static_cast<CDbPoly*>(now[0])->GetOutline()->GetCount(), 5);
+        }
         ASSERT_EQ(GetUndoCount(), frames + 1);
         EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Modify Step Area Polygon Radii");
     }
