@@ -283,10 +283,11 @@ TEST_F(RecordedJobTest, TheBuddyJobRecordedHereIsReplayedByTheBatchProgram)
     DispatchCommand(1830);
     // The analysis with the passes as they are, then the compare with its window's choices.
     DispatchCommand(kCmdAnalysisDrc);
-    // The compare's note, then the net names and the pads' user data taken from the external nets.
+    // The compare's note, then the net names taken from the external nets but not the pads' user
+    // data (which the replay, asking nothing, must leave alone too).
     HeadlessUiPort().PushAnswer(IdOk);
     HeadlessUiPort().PushAnswer(IdYes);
-    HeadlessUiPort().PushAnswer(IdYes);
+    HeadlessUiPort().PushAnswer(IdNo);
     DispatchCommand(kCmdAnalysisNetCompare);
     // Assembly > Stencils > Generate without a shape set: its question answered OK opens the
     // footprint library, where the set is loaded; then the paste of both sides, and its report
@@ -346,6 +347,7 @@ TEST_F(RecordedJobTest, TheBuddyJobRecordedHereIsReplayedByTheBatchProgram)
     ASSERT_NE(recorded.find("IMPORTIPCD356"), std::string::npos) << recorded;
     ASSERT_NE(recorded.find("DRC"), std::string::npos) << recorded;
     ASSERT_NE(recorded.find("NETLISTCOMPARE\n"), std::string::npos) << recorded;
+    ASSERT_NE(recorded.find("\tAssignUserData\t$$NO\n"), std::string::npos) << recorded;
     ASSERT_NE(recorded.find("LOADSHAPESET"), std::string::npos) << recorded;
     ASSERT_NE(recorded.find("GENERATEPASTE\n"), std::string::npos) << recorded;
     ASSERT_NE(recorded.find("SAVEPASTELAYERREPORT\n"), std::string::npos) << recorded;
