@@ -8,5 +8,12 @@ class CLayerTable;
 bool ConvertNetsToExternal(CLayerTable* table, int flags);
 // The netlist generation from artwork, for the command of that number; true when done.
 bool GenerateNetlist(int commandNumber);
-// The netlist compare with the settings as they stand; true when it ran.
-bool RunNetlistCompare();
+// What a compare's follow-ups did: each assignment the settings ask for is only applied when the
+// user lets it (it cannot be undone).
+struct tagNLCAPPLIED {
+    bool netNames = false;
+    bool userData = false;
+};
+// The netlist compare with the settings as they stand; true when it ran. The assignments made are
+// told when asked for.
+bool RunNetlistCompare(tagNLCAPPLIED* applied = nullptr);

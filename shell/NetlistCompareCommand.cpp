@@ -87,10 +87,18 @@ bool NetlistCompareCommand()
     }
     if (!run)
         return false;
-    RecordNetlistCompare(CommandSettingsRecords().NetlistCompare);
-    if (IsRecordingOnly())
+    if (IsRecordingOnly()) {
+        RecordNetlistCompare(CommandSettingsRecords().NetlistCompare);
         return true;
-    RunNetlistCompare();
+    }
+    tagNLCAPPLIED applied;
+    RunNetlistCompare(&applied);
+    // Recorded after the run: an assignment the user refused (it cannot be undone) is not made by
+    // the replay either, which asks nothing.
+    tagNLCSETTINGS done = CommandSettingsRecords().NetlistCompare;
+    done.AssignNetNames = applied.netNames;
+    done.AssignUserData = applied.userData;
+    RecordNetlistCompare(done);
     return true;
 }
 

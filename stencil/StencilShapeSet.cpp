@@ -533,8 +533,9 @@ tagSHAPESETCONFLICT& RememberedShapeSetConflict()
     return *v;
 }
 
-CStencilShapeSet* ImportStencilFile(StencilShapeSets& sets, const std::string& path)
+CStencilShapeSet* ImportStencilFile(StencilShapeSets& sets, const std::string& path, tagSHAPESETIMPORT* outcome)
 {
+    tagSHAPESETIMPORT how;
     std::unique_ptr<CStencilShapeSet> loaded;
     if (!path.empty()) {
         if (std::optional<CApTextFile> file = CApTextFile::Open(path)) {
@@ -564,6 +565,9 @@ CStencilShapeSet* ImportStencilFile(StencilShapeSets& sets, const std::string& p
         tagSHAPESETCONFLICT& kept = RememberedShapeSetConflict();
         kept.action = answer.action;
         kept.mergeMode = answer.mergeMode;
+        how.conflict = true;
+        how.action = answer.action;
+        how.mergeMode = answer.mergeMode;
         switch (answer.action) {
         case tagSHAPESETCONFLICT::Rename: {
             loaded->name = MakeUniqueShapeSetName(sets, answer.newName.empty() ? proposed : answer.newName, false);
@@ -594,7 +598,11 @@ CStencilShapeSet* ImportStencilFile(StencilShapeSets& sets, const std::string& p
                           path.c_str());
         const bool yes = GetDesignEnv().MacroRunning ||
                          UiPort().ShowMessage(MsgYesNo | MsgIconQuestion, "Confirm", question) == IdYes;
-        if (yes) StencilImportPort().ConvertMatchCriteria(info, result->name, renames);
+        if (yes) {
+            StencilImportPort().ConvertMatchCriteria(info, result->name, renames);
+            how.rulesConverted = true;
+        }
     }
+    if (outcome && result) *outcome = how;
     return result;
 }

@@ -104,8 +104,18 @@ IStencilImportPort& StencilImportPort();
 // The conflict dialog's choices, kept for the run (a session value); Replace and Overwrite first.
 tagSHAPESETCONFLICT& RememberedShapeSetConflict();
 
+// How an import took its file in: the conflict's answer (Replace for a set that was new), its
+// merge rule, and whether the file's match rules went to the footprint library.
+struct tagSHAPESETIMPORT {
+    bool conflict = false;
+    int action = tagSHAPESETCONFLICT::Replace;
+    int mergeMode = 0;
+    bool rulesConverted = false;
+};
 // Loads a shape-set file or a stencil information file (the default one for an empty path) as a
-// set of the list, resolving a name conflict; the set to show, or null.
-CStencilShapeSet* ImportStencilFile(StencilShapeSets& sets, const std::string& path);
+// set of the list, resolving a name conflict; the set to show, or null. The outcome, when asked
+// for, says how.
+CStencilShapeSet* ImportStencilFile(StencilShapeSets& sets, const std::string& path,
+                                    tagSHAPESETIMPORT* outcome = nullptr);
 // The named set as a shape-set file, written whole or not at all.
 bool ExportShapeSet(const StencilShapeSets& sets, const std::string& path, const std::string& setName);

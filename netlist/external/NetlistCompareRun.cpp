@@ -263,8 +263,10 @@ bool ApplyExternalNetData(bool fromCompare)
     return true;
 }
 
-bool RunNetlistCompare()
+bool RunNetlistCompare(tagNLCAPPLIED* applied)
 {
+    if (applied)
+        *applied = tagNLCAPPLIED{};
     const bool macro = NlcMacroRunning();
     if (!GetExternalNets()) {
         if (!macro)
@@ -349,10 +351,10 @@ bool RunNetlistCompare()
     }
     AddTimedLogLine("End Netlist Comparison", LOG_INFORMATION);
 
-    if (s.AssignNetNames)
-        ApplyExternalNetNames(true);
-    if (s.AssignUserData)
-        ApplyExternalNetData(true);
+    const bool names = s.AssignNetNames && ApplyExternalNetNames(true);
+    const bool data = s.AssignUserData && ApplyExternalNetData(true);
+    if (applied)
+        *applied = tagNLCAPPLIED{names, data};
     if (s.AddTestPoints)
         CreateTestPointsFromExtNets(-1);
     // The External Nets branch names each net's internal net, which this run has just matched.

@@ -413,6 +413,9 @@ void CFootPrintLibraryWindow::Open()
     if (m_stencilMode) {
         m_pastePage = std::make_unique<CPastePage>(*m_working, [this](const CDevice& d) { return IsDeviceUsed(d); });
         m_pastePage->Open(kPasteListWidth, m_initialFootPrint, m_initialDevice);
+        m_pastePage->Panel().shapeSetLoaded = [this](const std::string& path, const tagSHAPESETIMPORT& how) {
+            m_loadedShapeSets.emplace_back(path, how);
+        };
         m_stepPage = std::make_unique<CStepPage>(m_design, *m_working,
                                                  [this](const CDevice& d) { return IsDeviceUsed(d); });
         m_stepPage->padItems = [this] { return m_preview->ElectricalItems(); };
@@ -1623,6 +1626,11 @@ bool CFootPrintLibraryWindow::Ok()
     ClearPrompt();
     PropertiesBar().Clear(true);
     GetDesignEnv().Modified = 1;
+    // The loads reach the design only now: a cancelled window loaded nothing.
+    if (IFootPrintWindowDesign* port = FootPrintWindowDesign())
+        for (const auto& [path, how] : m_loadedShapeSets)
+            port->ShapeSetLoaded(path, how);
+    m_loadedShapeSets.clear();
     return true;
 }
 

@@ -9,9 +9,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "stencil/StencilShapeSet.h"
 #include "stencil/dialogs/FootPrintPreview.h"
 #include "stencil/dialogs/PastePage.h"
 #include "stencil/dialogs/StepPage.h"
@@ -36,6 +38,13 @@ public:
     virtual void RedrawDesign() = 0;
     // The window's library was written to the path (the macro recorder listens).
     virtual void LibrarySaved(const std::string& path) { (void)path; }
+    // OK kept a shape-set file the Paste page loaded, taken in as said (the macro recorder
+    // listens); called in the order of the loads.
+    virtual void ShapeSetLoaded(const std::string& path, const tagSHAPESETIMPORT& how)
+    {
+        (void)path;
+        (void)how;
+    }
 };
 void SetFootPrintWindowDesign(IFootPrintWindowDesign* design);
 IFootPrintWindowDesign* FootPrintWindowDesign();
@@ -328,6 +337,8 @@ private:
     bool m_viewNotes = false;
     int m_toolMode = 0;
     bool m_usedDeleted = false;
+    // The shape-set files the Paste page loaded, for OK to report.
+    std::vector<std::pair<std::string, tagSHAPESETIMPORT>> m_loadedShapeSets;
     std::string m_selectAllText = "Select All";
     SetPinsRadios m_radios;
     std::string m_bgaLetters;

@@ -228,9 +228,12 @@ bool CPasteShapePanel::LoadShapeSet()
     if (closeReport)
         closeReport();
     const size_t footprints = m_library.footprints.size();
-    CStencilShapeSet* loaded = ImportStencilFile(m_library.shapeSets, *path);
+    tagSHAPESETIMPORT how;
+    CStencilShapeSet* loaded = ImportStencilFile(m_library.shapeSets, *path, &how);
     if (!loaded)
         return false;
+    if (shapeSetLoaded)
+        shapeSetLoaded(*path, how);
     if (m_footprint)
         for (CPin& pin : m_footprint->pins)
             pin.SetSelected(false);

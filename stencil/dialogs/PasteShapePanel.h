@@ -22,6 +22,7 @@ class CFootPrint;
 class CFootPrintLibrary;
 class CStencilShapeSet;
 class CStencilShapeSetupDialog;
+struct tagSHAPESETIMPORT;
 
 // The "Custom Corners..." window on a shape kind and its corner mask: the new mask on OK, none on
 // Cancel. Installed by the composition root; none: the button does nothing.
@@ -173,6 +174,8 @@ public:
     std::function<void()> setChanged;
     std::function<void()> reportOutOfDate;
     std::function<void()> closeReport;
+    // After Load read a file into the library's sets: its path and how it was taken in.
+    std::function<void(const std::string& path, const tagSHAPESETIMPORT& how)> shapeSetLoaded;
 
     // The footprint (and device, null for none) the page shows.
     void SetCurrent(CFootPrint* footprint, CDevice* device);

@@ -3,6 +3,8 @@
 // navigator's Parts and Nets branches.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,11 +12,19 @@
 #include "ShellFixture.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "layers/LayerTable.h"
+#include "appsvc/LogList.h"
 #include "layers/NavigatorUpdates.h"
+#include "appsvc/Env.h"
+#include "macro/Macro.h"
+#include "macro/MacroRecorder.h"
 #include "model/Block.h"
 #include "model/PartBlock.h"
 #include "shell/Dispatcher.h"
 #include "shell/FootPrintWindowCommand.h"
+#include "platform/UiPort.h"
+#include "stencil/StencilShapeSet.h"
+#include "stencil/dialogs/PasteShapePanel.h"
+#include "stencil/dialogs/PastePage.h"
 #include "stencil/dialogs/FootPrintLibraryWindow.h"
 
 namespace {
@@ -23,6 +33,8 @@ struct FootPrintWindowFakeView final : IFootPrintLibraryWindowView {
     bool Run(CFootPrintLibraryWindow& window) override
     {
         ++runs;
+        if (act)
+            act(window);
         page = window.CurrentPage();
         stencil = window.IsStencilMode();
         CFootPrint* fp = window.GetCurrentFootPrint(0);
@@ -31,6 +43,8 @@ struct FootPrintWindowFakeView final : IFootPrintLibraryWindowView {
         device = dev ? dev->name : "";
         return ok && window.Ok();
     }
+    // What the user does in the window before OK or Cancel.
+    std::function<void(CFootPrintLibraryWindow&)> act;
     int runs = 0, page = -1;
     bool ok = true;
     bool stencil = false;
@@ -108,6 +122,83 @@ TEST_F(FootPrintWindowCommandTest, APartOpensItsPageOnItsFootprintAndDevice)
         EXPECT_EQ(m_view.footprint, "B");
         EXPECT_EQ(m_view.device, "B-2");
         EXPECT_EQ(m_navigator.parts, 0) << "Cancel rebuilds nothing";
+    }
+}
+
+// A shape-set file loaded on the Paste page is recorded when OK keeps it: as the file alone for a
+// set that is new or replaced, with the merge switch and the rule for a merge; a set that came in
+// under a new name, and a Cancel, record nothing.
+TEST_F(FootPrintWindowCommandTest, AShapeSetLoadedOnThePastePageIsRecordedWhenOkKeepsIt)
+{
+    // A quote in the name is written escaped, as the macro reads it back.
+    const std::string path = m_folder / "set \"one\".shp";
+    std::ofstream(path) << "$StencilShapeSet \"Loaded\"\n\t$Shape2 \"Round 90\"\n\t\t8 0 0 ffffec78 ffffec78 0 0 0 "
+                           "-10.000 -10.000 0.000 0.000 0.000 0 0.000 1 1 0.000000 0.000000 40 100 75 4 4 0 0 "
+                           "ffffffff ffffffff ff 0.000 Aperture: <None>\n$End\n";
+    std::string quoted = "\"";
+    for (const char c : path)
+        quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
+    quoted += '"';
+    struct Case {
+        const char* what;
+        bool existing;  // a set of the file's name is there first
+        int action;
+        int mergeMode;
+        bool ok;
+        std::string recorded;
+    };
+    const Case cases[] = {
+        {"new set", false, tagSHAPESETCONFLICT::Replace, 0, true, "LOADSHAPESET\t" + quoted + "\n"},
+        {"cancelled", false, tagSHAPESETCONFLICT::Replace, 0, false, ""},
+        {"replaced", true, tagSHAPESETCONFLICT::Replace, 0, true, "LOADSHAPESET\t" + quoted + "\n"},
+        {"merged", true, tagSHAPESETCONFLICT::Merge, 2, true, "LOADSHAPESET\t" + quoted + ", 1, 2\n"},
+        {"renamed", true, tagSHAPESETCONFLICT::Rename, 0, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
+        library.shapeSets.clear();
+        if (c.existing)
+            library.shapeSets.push_back(std::make_unique<CStencilShapeSet>(std::string("Loaded")));
+        RememberedShapeSetConflict().action = c.action;
+        RememberedShapeSetConflict().mergeMode = c.mergeMode;
+        bool loaded = false;
+        m_view.ok = c.ok;
+        m_view.act = [&](CFootPrintLibraryWindow& window) {
+            ASSERT_NE(window.PastePage(), nullptr);
+            HeadlessUiPort().PushFileAnswer(path);
+            loaded = window.PastePage()->Panel().LoadShapeSet();
+        };
+        const size_t logStart = LogEntryCount();
+        MacroRecorderState().text.clear();
+        SetMacroRecording(true);
+        DispatchCommand(3105);
+        SetMacroRecording(false);
+        m_view.act = nullptr;
+        EXPECT_TRUE(loaded);
+        EXPECT_EQ(MacroRecorderState().text, c.recorded);
+        EXPECT_EQ(library.shapeSets.size(), c.ok ? (c.action == tagSHAPESETCONFLICT::Rename ? 2u : 1u)
+                                                 : (c.existing ? 1u : 0u));
+        // The line read back into the library as it was before loads the same set.
+        if (!c.recorded.empty()) {
+            const size_t kept = library.shapeSets.size();
+            library.shapeSets.clear();
+            if (c.existing)
+                library.shapeSets.push_back(std::make_unique<CStencilShapeSet>(std::string("Loaded")));
+            LoadMacroText("MACRO Replay\n" + c.recorded + "ENDMACRO\n", m_folder / "replay.mac");
+            EXPECT_EQ(RunMacroByName("Replay"), 1);
+            GetDesignEnv().MacroRunning = 0;
+            EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+            EXPECT_EQ(library.shapeSets.size(), kept);
+            const CStencilShapeSet* set = FindShapeSet(library.shapeSets, StringId("Loaded"));
+            ASSERT_NE(set, nullptr);
+            EXPECT_EQ(set->shapes.size(), 1u);
+        }
+        bool warned = false;
+        const std::vector<tagBXLOG> entries = LogEntries();
+        for (size_t i = logStart; i < entries.size(); ++i)
+            warned = warned || entries[i].text.find("LOADSHAPESET cannot replay") != std::string::npos;
+        EXPECT_EQ(warned, c.ok && c.action == tagSHAPESETCONFLICT::Rename);
     }
 }
 

@@ -141,6 +141,45 @@ TEST_F(NetlistCompareCommandTest, RunRecordsABlockThatRunsTheSameCompare)
     EXPECT_EQ(MacroRecorderState().text, "");
 }
 
+// The block is written after the run: an assignment the user refused when asked (it cannot be
+// undone) is recorded off, so that the replay, which asks nothing, does not make it either.
+TEST_F(NetlistCompareCommandTest, AnAssignmentRefusedWhenAskedIsRecordedOff)
+{
+    CreateExternalNets();
+    // The compare over no nets is not successful: each assignment asks whether to go on anyway,
+    // then whether to make it.
+    const struct {
+        int namesAnyway, namesMake, dataAnyway, dataMake;
+        bool names, data;
+    } cases[] = {
+        {IdYes, IdYes, IdYes, IdYes, true, true},
+        {IdYes, IdNo, IdYes, IdNo, false, false},
+        {IdYes, IdYes, IdYes, IdNo, true, false},
+        {IdNo, 0, IdYes, IdYes, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.names) + " " + std::to_string(c.data));
+        HeadlessUiPort().Clear();
+        // The compare's own note first.
+        HeadlessUiPort().PushAnswer(IdOk);
+        for (const int answer : {c.namesAnyway, c.namesMake, c.dataAnyway, c.dataMake})
+            if (answer != 0)
+                HeadlessUiPort().PushAnswer(answer);
+        MacroRecorderState().text.clear();
+        SetMacroRecording(true);
+        EXPECT_TRUE(NetlistCompareCommand());
+        SetMacroRecording(false);
+        const std::string recorded = MacroRecorderState().text;
+        EXPECT_EQ(HeadlessUiPort().PendingAnswers(), 0u);
+        const auto yes = [](bool on) { return std::string(on ? "$$YES" : "$$NO"); };
+        EXPECT_NE(recorded.find("\tAssignNetNames\t" + yes(c.names) + "\n"), std::string::npos) << recorded;
+        EXPECT_NE(recorded.find("\tAssignUserData\t" + yes(c.data) + "\n"), std::string::npos) << recorded;
+        // The settings stay as the window left them.
+        EXPECT_TRUE(CommandSettingsRecords().NetlistCompare.AssignNetNames);
+        EXPECT_TRUE(CommandSettingsRecords().NetlistCompare.AssignUserData);
+    }
+}
+
 TEST_F(NetlistCompareCommandTest, CloseAndNoWindowLeaveTheSettingsAndRunNothing)
 {
     CreateExternalNets();

@@ -1,10 +1,12 @@
 // A job recorded in one session and replayed by the batch program in another: the real ODB++ job
-// opened, then netlist generation, IPC-D-356A export and its import back as the external nets, DRC
-// and netlist compare, IPC-2581, Gerber and NC data export run through the dispatcher with
-// recording on and their windows answered by a script (or as they open); the recorded text run by
-// `pradelix --batch` in a fresh process must write the same files (dates and times aside) and log
-// the same error counts. A Gerber job does the same with a layer's items moved and the paste
-// layer report saved. ODB++ export has no macro keyword, so it is not part of either replay.
+// opened, a layer's items moved, then netlist generation, IPC-D-356A export and its import back as
+// the external nets, DRC and netlist compare, a shape set loaded in the footprint library and paste
+// generated from it, the paste layer report saved, IPC-2581, Gerber and NC data export run through
+// the dispatcher with recording on and their windows answered by a script (or as they open); the
+// recorded text run by `pradelix --batch` in a fresh process must write the same files (dates and
+// times aside) and log the same error counts. A Gerber job does the same with a layer's items moved
+// and the paste layer report saved. ODB++ and ODB++(X) export have no macro keyword: the recording
+// session writes both, the recorder writes nothing for them, and neither is part of the replay.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,29 +24,41 @@
 #include "analysis/DrcDialog.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
 #include "appsvc/ViewCoords.h"
+#include "assembly/footprints/FootPrintLibrary.h"
 #include "commands/edit/SelectFilter.h"
-#include "model/Browse.h"
+#include "core/Log.h"
 #include "io/export/GerberExport.h"
 #include "io/export/ipc2581/Export2581Dialog.h"
+#include "io/export/odb/OdbExportRun.h"
 #include "io/nc/NcExportDialog.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
 #include "macro/Macro.h"
 #include "macro/MacroRecorder.h"
+#include "model/Browse.h"
+#include "model/ItemStore.h"
+#include "model/PartBlock.h"
 #include "netlist/external/NetlistCompareDialog.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/RegularFile.h"
 #include "platform/UiPort.h"
-#include "support/SanitizerBuild.h"
-#include "stencil/report/PasteLayerReport.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/DrcCommand.h"
 #include "shell/NetlistCompareCommand.h"
 #include "shell/PasteLayerReportCommand.h"
+#include "shell/StencilGenerationCommands.h"
 #include "shell/WindowDialogs.h"
+#include "stencil/dialogs/FootPrintLibraryWindow.h"
+#include "stencil/dialogs/PastePage.h"
+#include "stencil/dialogs/PasteShapePanel.h"
+#include "stencil/generation/StencilGenerationDialog.h"
+#include "stencil/report/PasteLayerReport.h"
+#include "support/SanitizerBuild.h"
 
 namespace recordedjob {
 
@@ -63,6 +77,23 @@ struct JobDialogs final : IWindowDialogs {
     std::string gerberFolder;
     bool ShowDrcDialog(CDrcDialogModel& dialog) override { return dialog.Run() == CDrcDialogModel::End::Run; }
     bool ShowNetlistCompare(CNetlistCompareDialog& dialog) override { return dialog.Run(); }
+    // Paste from the pads' own shapes on both sides, the parts as they are, no reference layer.
+    bool ShowStencilGeneration(CStencilGenerationDlg& dialog) override
+    {
+        dialog.OnInitDialog();
+        dialog.usePinShape = 1;
+        dialog.update = 0;
+        dialog.unpopulated = 0;
+        if (dialog.deleteReference)
+            dialog.ToggleDeleteReference();
+        return dialog.OnOK();
+    }
+    // ODB++ with its EDA data.
+    bool ShowExportOdb(CExportODBDialog& dialog) override
+    {
+        dialog.radio = 0;
+        return true;
+    }
     bool ShowExportIpc2581(CExport2581Dlg& dialog) override
     {
         dialog.ChangeFormatVersion("Revision B");
@@ -75,11 +106,29 @@ struct JobDialogs final : IWindowDialogs {
 
 std::string WithoutRunNames(const std::string& text);
 
+// The footprint library window as the user works it: on the Paste page a shape-set file loaded
+// through Load, then OK.
+struct ShapeSetLoadView final : IFootPrintLibraryWindowView {
+    bool Run(CFootPrintLibraryWindow& window) override
+    {
+        ++runs;
+        if (!window.PastePage())
+            return false;
+        HeadlessUiPort().PushFileAnswer(file);
+        loaded = window.PastePage()->Panel().LoadShapeSet();
+        return window.Ok();
+    }
+    std::string file;
+    int runs = 0;
+    bool loaded = false;
+};
+
 class RecordedJobTest : public shelltest::ProgramDialogsTest<JobDialogs> {
 protected:
     RecordedJobTest() : ProgramDialogsTest("recorded-job") {}
     void TearDown() override
     {
+        SetFootPrintLibraryWindowView(nullptr);
         SetMacroRecording(false);
         ProgramDialogsTest::TearDown();
     }
@@ -140,6 +189,26 @@ void Type(CFixedClock& clock, int x, int y)
     clock.AdvanceMs(600);
 }
 
+// The live items of the paste layers.
+size_t PasteItems(CLayerTable& design)
+{
+    size_t n = 0;
+    for (int i = 0; i < design.GetCount(); ++i)
+        if (CLayer* layer = design.GetLayer(i); layer && (layer->Type == LT_PASTE_TOP || layer->Type == LT_PASTE_BOT))
+            for (int64_t k = 0; k < layer->GetSlotCount(); ++k)
+                if (const CItemSlot* slot = layer->GetSlot(k); slot && slot->HasLiveItem())
+                    ++n;
+    return n;
+}
+
+// The paste report's window prints the limits as typed ("0.66"), the block with the design's
+// decimals ("0.6600"): the same values.
+std::string SameLimits(const std::string& report)
+{
+    static const std::regex limit(R"((Ratio Limit: \d+\.\d*?)0+\b)");
+    return std::regex_replace(report, limit, "$1");
+}
+
 std::string Replaced(std::string text, const std::string& what, const std::string& with)
 {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -162,7 +231,7 @@ TEST_F(RecordedJobTest, TheBuddyJobRecordedHereIsReplayedByTheBatchProgram)
         GTEST_SKIP() << "replayed by the normal suite";
 
     // The job is opened the same way in both sessions.
-    const std::string open = "IMPORTODB\nFILE \"" + job.string() + "\"\nGO 1, $names\nDATALEVEL 2\nGO\nEND\n";
+    const std::string open = "IMPORTODB\nFILE \"" + job.string() + "\"\nGO 1, $names\nDATALEVEL 1\nGO\nEND\n";
     LoadMacroText("MACRO Open\n" + open + "ENDMACRO\n", Path("open.mac"));
     ASSERT_EQ(RunMacroByName("Open"), 1);
     GetDesignEnv().MacroRunning = 0;
@@ -171,19 +240,71 @@ TEST_F(RecordedJobTest, TheBuddyJobRecordedHereIsReplayedByTheBatchProgram)
     ASSERT_EQ(GetDesignEnv().DesignName.find("ODB$"), std::string::npos) << GetDesignEnv().DesignName;
 
     const std::string here = Path("here.xml"), here356 = Path("here.ipc");
+    // The top silkscreen's items, to be moved by a window over the whole board.
+    CLayerTable* design = GetLayerTable();
+    ASSERT_NE(design, nullptr);
+    int silk = -1;
+    for (int i = 0; i < design->GetCount() && silk < 0; ++i)
+        if (design->GetLayer(i) && design->GetLayer(i)->Type == LT_SILK_TOP && !design->GetLayer(i)->IsEmpty(true))
+            silk = i;
+    ASSERT_GE(silk, 0);
+    constexpr int kInch = 2540000;
+    const TRct<int> board(-100 * kInch, -100 * kInch, 100 * kInch, 100 * kInch);
+    CSelectFilter& filter = CurrentSelectFilter();
+    filter.Reset();
+    filter.mode = kSelectWindow;
+    filter.SetLayers({silk});
+    ASSERT_GT(FilteredItemsIn(*design, board).size(), 0u);
+    ShapeSetLoadView footprints;
+    footprints.file = PRADELIX_TEST_DATA "/stencil/buddy-paste.shp";
+    SetFootPrintLibraryWindowView(&footprints);
+
     MacroRecorderState().text.clear();
     const size_t logStart = LogEntryCount();
     SetMacroRecording(true);
+    CFixedClock clock{CFixedClock::MakeTime(2027, 1, 1), 1000};
+    SetClock(&clock);
+    DispatchCommand(1540);
+    Type(clock, board.x1, board.y1);
+    Type(clock, board.x2, board.y2);
+    Type(clock, 0, 0);
+    Type(clock, kInch / 10, -kInch / 20);
+    if (IsCommandActive())
+        EndActiveCommand();
+    SetClock(nullptr);
     // The netlist (Netlist > Generate, its window as it opens), exported as IPC-D-356A (its
     // options as they open) and read back as the external nets the compare checks against.
     DispatchCommand(2540);
     GetDesignEnv().Netlists[0].OutFile = here356;
+    // The part names cut to the format's six characters are not all unique: exported all the same.
+    HeadlessUiPort().PushAnswer(IdYes);
     DispatchCommand(1745);
     HeadlessUiPort().PushFileAnswer(here356);
     DispatchCommand(1830);
     // The analysis with the passes as they are, then the compare with its window's choices.
     DispatchCommand(kCmdAnalysisDrc);
+    // The compare's note, then the net names taken from the external nets but not the pads' user
+    // data (which the replay, asking nothing, must leave alone too).
+    HeadlessUiPort().PushAnswer(IdOk);
+    HeadlessUiPort().PushAnswer(IdYes);
+    HeadlessUiPort().PushAnswer(IdNo);
     DispatchCommand(kCmdAnalysisNetCompare);
+    // Assembly > Stencils > Generate without a shape set: its question answered OK opens the
+    // footprint library, where the set is loaded; then the paste of both sides, and its report
+    // saved with the columns as they are ticked.
+    ASSERT_EQ(FindFootPrintLibrary(*design) ? FindFootPrintLibrary(*design)->shapeSets.size() : 0u, 0u);
+    const size_t pasteBefore = PasteItems(*design);
+    HeadlessUiPort().PushAnswer(IdOk);
+    DispatchCommand(kCmdGenerateStencils);
+    EXPECT_EQ(footprints.runs, 1);
+    ASSERT_TRUE(footprints.loaded);
+    EXPECT_GT(PasteItems(*design), pasteBefore) << "no paste generated";
+    const std::string hereRtf = Path("here.rtf");
+    DispatchCommand(kCmdPasteLayerReport);
+    CPasteLayerReportDlg* report = OpenPasteLayerReport();
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(report->OnSave([](std::vector<bool>&) { return true; }, [&](const std::string&) { return hereRtf; }));
+    EndActiveCommand();
     HeadlessUiPort().PushFileAnswer(here);
     DispatchCommand(1677);
     // Gerber: the layers the export window offers checked, into a folder of their own.
@@ -201,15 +322,35 @@ TEST_F(RecordedJobTest, TheBuddyJobRecordedHereIsReplayedByTheBatchProgram)
     HeadlessUiPort().PushAnswer(6);
     HeadlessUiPort().PushAnswer(6);
     DispatchCommand(1691);
+    // ODB++ (File > Export > ODB++...) and ODB++(X) have no keyword, and record themselves nowhere
+    // else: the recorded text stays as it was, and the replay writes neither.
+    const std::string before = MacroRecorderState().text;
+    const std::string odbHere = Path("odb-here"), odbxHere = Path("here-odbx.xml");
+    std::filesystem::create_directories(odbHere);
+    HeadlessUiPort().PushFileAnswer(JoinPath(odbHere, "job"));
+    const long checks = GetLogAssumeCount();
+    DispatchCommand(1675);
+    // The package pins' rectangles are written from their pictures, made when first asked for.
+    EXPECT_EQ(GetLogAssumeCount(), checks) << "an internal check failed in the ODB++ export";
+    HeadlessUiPort().PushFileAnswer(odbxHere);
+    DispatchCommand(1676);
+    EXPECT_EQ(MacroRecorderState().text, before);
+    EXPECT_FALSE(std::filesystem::is_empty(odbHere)) << "no ODB++ job written";
+    EXPECT_TRUE(std::filesystem::exists(odbxHere)) << "no ODB++(X) file written";
     SetMacroRecording(false);
     const std::string recorded = MacroRecorderState().text;
     ASSERT_TRUE(std::filesystem::exists(here)) << recorded;
     ASSERT_TRUE(std::filesystem::exists(here356)) << recorded;
+    ASSERT_NE(recorded.find("MOVE"), std::string::npos) << recorded;
     ASSERT_NE(recorded.find("EXPORTIPC2581\n"), std::string::npos) << recorded;
     ASSERT_NE(recorded.find("EXPORTIPCD356A\n"), std::string::npos) << recorded;
     ASSERT_NE(recorded.find("IMPORTIPCD356"), std::string::npos) << recorded;
     ASSERT_NE(recorded.find("DRC"), std::string::npos) << recorded;
     ASSERT_NE(recorded.find("NETLISTCOMPARE\n"), std::string::npos) << recorded;
+    ASSERT_NE(recorded.find("\tAssignUserData\t$$NO\n"), std::string::npos) << recorded;
+    ASSERT_NE(recorded.find("LOADSHAPESET"), std::string::npos) << recorded;
+    ASSERT_NE(recorded.find("GENERATEPASTE\n"), std::string::npos) << recorded;
+    ASSERT_NE(recorded.find("SAVEPASTELAYERREPORT\n"), std::string::npos) << recorded;
     std::vector<std::string> logged;
     const std::vector<tagBXLOG> entries = LogEntries();
     for (size_t i = logStart; i < entries.size(); ++i)
@@ -217,11 +358,14 @@ TEST_F(RecordedJobTest, TheBuddyJobRecordedHereIsReplayedByTheBatchProgram)
     const std::vector<std::string> counts = ErrorCounts(logged);
 
     // The batch run writes its files beside the ones written here.
-    const std::string there = Path("there.xml"), there356 = Path("there.ipc");
+    const std::string there = Path("there.xml"), there356 = Path("there.ipc"), thereRtf = Path("there.rtf");
     const std::string macro = Path("job.mac"), log = Path("there.log");
     std::ofstream(macro) << "MACRO Main\n"
-                         << open << Replaced(Replaced(Replaced(Replaced(recorded, here, there), here356, there356), gerberHere, gerberThere),
-                                          ncHere, ncThere)
+                         << open
+                         << Replaced(Replaced(Replaced(Replaced(Replaced(recorded, here, there), here356, there356),
+                                                       hereRtf, thereRtf),
+                                              gerberHere, gerberThere),
+                                     ncHere, ncThere)
                          << "SAVELOG \"" << log << "\"\nEXITAPP\nENDMACRO\n";
     pxtest::ProgramRunOptions run;
     run.deadline = std::chrono::seconds(120);
@@ -240,11 +384,17 @@ TEST_F(RecordedJobTest, TheBuddyJobRecordedHereIsReplayedByTheBatchProgram)
     const std::string c = WithoutRunNames(Read(here356)), d = WithoutRunNames(Read(there356));
     EXPECT_GT(c.size(), 1000u);
     EXPECT_TRUE(c == d) << "the replayed IPC-D-356A file differs";
+    ASSERT_TRUE(std::filesystem::exists(thereRtf)) << o.log << "\n" << recorded;
+    EXPECT_GT(Read(hereRtf).size(), 2000u);
+    EXPECT_TRUE(SameLimits(WithoutRunNames(Read(hereRtf))) == SameLimits(WithoutRunNames(Read(thereRtf))))
+        << "the replayed paste layer report differs";
+    // Neither ODB++ output is written by the replay.
+    EXPECT_EQ(recorded.find(odbHere), std::string::npos);
+    EXPECT_EQ(recorded.find(odbxHere), std::string::npos);
     // The same analysis and compare counts.
     ASSERT_TRUE(std::filesystem::exists(log)) << o.log;
     EXPECT_FALSE(counts.empty()) << recorded;
     EXPECT_EQ(ErrorCounts(Lines(Read(log))), counts) << recorded;
-
 }
 
 // The zipped job holds its files at the archive's top: the design and the IPC-2581 step are
@@ -417,13 +567,9 @@ TEST_F(RecordedJobTest, TheArenaGerberJobRecordedHereIsReplayedByTheBatchProgram
     ASSERT_TRUE(std::filesystem::exists(there)) << o.log << "\n" << recorded;
     EXPECT_GT(Read(here).size(), 10000u);
     EXPECT_TRUE(WithoutRunNames(Read(here)) == WithoutRunNames(Read(there))) << "the replayed IPC-2581 file differs";
-    // The window prints the limits as typed ("0.66"), the block with the design's decimals
-    // ("0.6600"): the same values.
-    static const std::regex limit(R"((Ratio Limit: \d+\.\d*?)0+\b)");
     ASSERT_TRUE(std::filesystem::exists(thereRtf)) << o.log << "\n" << recorded;
     EXPECT_GT(Read(hereRtf).size(), 2000u);
-    EXPECT_TRUE(std::regex_replace(WithoutRunNames(Read(hereRtf)), limit, "$1") ==
-                std::regex_replace(WithoutRunNames(Read(thereRtf)), limit, "$1"))
+    EXPECT_TRUE(SameLimits(WithoutRunNames(Read(hereRtf))) == SameLimits(WithoutRunNames(Read(thereRtf))))
         << "the replayed paste layer report differs";
     ASSERT_TRUE(std::filesystem::exists(log)) << o.log;
     EXPECT_FALSE(counts.empty()) << recorded;

@@ -339,7 +339,8 @@ void CODBExporter::WriteEdaData(CLayerTable& table, const std::string& folder)
             else if (shape == ApShapeSquare)
                 out += "SQ " + EdaPt(at) + " " + EdaInch(w / 2) + "\n";
             else if (shape == ApShapeRectangle) {
-                const TRct<int> box = ap->GetGraphicExtents();
+                // The picture is made when first asked for: its extents are the turned pad's.
+                const TRct<int> box = ap->GetGraphic(true) ? ap->GetGraphicExtents() : TRct<int>(0, 0, 0, 0);
                 const int bw = box.IsEmpty() ? w : box.x2 - box.x1;
                 const int bh = box.IsEmpty() ? h : box.y2 - box.y1;
                 out += "RC " + EdaInch(at.x - bw / 2) + " " + EdaInch(at.y - bh / 2) + " " + EdaInch(bw) + " " +
