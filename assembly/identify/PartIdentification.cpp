@@ -374,7 +374,7 @@ int IdentifyOnLayer(CFootPrint& fp, FootprintSearch& search)
                 }
             };
         return IdentifyTwoPin(fp, search.index, search.design, search.tolerance, search.errors, search.doNotPrompt,
-                              ask);
+                              ask, search.held);
     }
     return IdentifyMultiPin(fp, search);
 }
