@@ -254,9 +254,10 @@ int RunWindowProgram(int argc, char** argv)
     SetStackupReportPrinter(&ProgramStackupReportPrinter());
     CQtStackupPrintWindow stackupPrintWindow(&frame);
     CQtPastePrintWindow pastePrintWindow(&frame);
-    if (someoneCanAnswer)
+    if (someoneCanAnswer) {
         SetStackupPrintWindow(&stackupPrintWindow);
         SetPastePrintWindow(&pastePrintWindow);
+    }
     // The stencil part report opened from the footprint window's paste page.
     CQtStencilPartReportWindow stencilPartReport(&frame);
     if (someoneCanAnswer)

@@ -156,10 +156,12 @@ TEST_F(PinRowPatternTest, RowTestCodesAndRowCodes)
         int rotation = -1;
         std::vector<int> codes;
         EXPECT_EQ(RowPattern(c.pins, kRowT, &codes, rotation), c.code) << c.what;
-        if (c.code != 0)
+        if (c.code != 0) {
             EXPECT_EQ(rotation, c.rotation) << c.what;
-        if (!c.rowCodes.empty())
+        }
+        if (!c.rowCodes.empty()) {
             EXPECT_EQ(codes, c.rowCodes) << c.what;
+        }
     }
 }
 
@@ -280,8 +282,9 @@ TEST_F(PinRowPatternTest, PerimeterTest)
     for (const Case& c : cases) {
         int rotation = -1;
         EXPECT_EQ(PerimeterPattern(c.pins, kRowT, rotation), c.code) << c.what;
-        if (c.rotation != -1)
+        if (c.rotation != -1) {
             EXPECT_EQ(rotation, c.rotation) << c.what;
+        }
     }
 }
 
@@ -339,8 +342,9 @@ TEST_F(PinRowPatternTest, PadDCodeTest)
         CFootPrint fp;
         int rotation = 0;
         EXPECT_EQ(TwoAperturePattern(fp, pins, rotation), c.code) << c.what;
-        if (c.code != 0)
+        if (c.code != 0) {
             EXPECT_EQ(rotation, c.rotation) << c.what;
+        }
     }
     // One D-code: its row test alone; fewer than four pins of the most common: none.
     CFootPrint fp;
@@ -482,8 +486,9 @@ TEST(PinRowMergeTest, OutlineWalkCodes)
     for (const Case& c : cases) {
         int rotation = 0;
         EXPECT_EQ(ClassifyByOutlineWalk(c.pins, kRowT, rotation), c.code) << c.what;
-        if (c.code != 0)
+        if (c.code != 0) {
             EXPECT_EQ(rotation, c.rotation) << c.what;
+        }
     }
 }
 

@@ -548,7 +548,7 @@ TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
         bool always;
         std::set<std::string> notDrawnAlike;
         std::string netlist;  // the job's IPC-D-356 file in ipc356/<board>/, none when empty
-        std::string zip;  // the Gerbers and drills packed in gerber/<zip>, else in their folders
+        std::string zip = {};  // the Gerbers and drills packed in gerber/<zip>, else in their folders
         bool listed = true;
     };
     std::vector<GerberJob> jobs = {

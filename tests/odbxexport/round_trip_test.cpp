@@ -303,7 +303,7 @@ protected:
             again->Clear(false);
             int unknown = 0;
             for (const pxtest::OdbxFeature& f : d.layers[i].features) {
-                const uint32_t flags = f.set["POL"] == "N" ? IF_CLEAR : 0;
+                const uint32_t flags = f.set["POL"] == "N" ? static_cast<uint32_t>(IF_CLEAR) : 0u;
                 const pxtest::OdbxElement& e = f.element;
                 if (e.name == "CAD_P") {
                     const int dcode = dcodeOf(e["SYM"], e["ANGLE"]);

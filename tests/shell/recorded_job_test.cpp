@@ -201,14 +201,6 @@ size_t PasteItems(CLayerTable& design)
     return n;
 }
 
-// The paste report's window prints the limits as typed ("0.66"), the block with the design's
-// decimals ("0.6600"): the same values.
-std::string SameLimits(const std::string& report)
-{
-    static const std::regex limit(R"((Ratio Limit: \d+\.\d*?)0+\b)");
-    return std::regex_replace(report, limit, "$1");
-}
-
 std::string Replaced(std::string text, const std::string& what, const std::string& with)
 {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -386,7 +378,7 @@ TEST_F(RecordedJobTest, TheBuddyJobRecordedHereIsReplayedByTheBatchProgram)
     EXPECT_TRUE(c == d) << "the replayed IPC-D-356A file differs";
     ASSERT_TRUE(std::filesystem::exists(thereRtf)) << o.log << "\n" << recorded;
     EXPECT_GT(Read(hereRtf).size(), 2000u);
-    EXPECT_TRUE(SameLimits(WithoutRunNames(Read(hereRtf))) == SameLimits(WithoutRunNames(Read(thereRtf))))
+    EXPECT_TRUE(WithoutRunNames(Read(hereRtf)) == WithoutRunNames(Read(thereRtf)))
         << "the replayed paste layer report differs";
     // Neither ODB++ output is written by the replay.
     EXPECT_EQ(recorded.find(odbHere), std::string::npos);
@@ -569,7 +561,7 @@ TEST_F(RecordedJobTest, TheArenaGerberJobRecordedHereIsReplayedByTheBatchProgram
     EXPECT_TRUE(WithoutRunNames(Read(here)) == WithoutRunNames(Read(there))) << "the replayed IPC-2581 file differs";
     ASSERT_TRUE(std::filesystem::exists(thereRtf)) << o.log << "\n" << recorded;
     EXPECT_GT(Read(hereRtf).size(), 2000u);
-    EXPECT_TRUE(SameLimits(WithoutRunNames(Read(hereRtf))) == SameLimits(WithoutRunNames(Read(thereRtf))))
+    EXPECT_TRUE(WithoutRunNames(Read(hereRtf)) == WithoutRunNames(Read(thereRtf)))
         << "the replayed paste layer report differs";
     ASSERT_TRUE(std::filesystem::exists(log)) << o.log;
     EXPECT_FALSE(counts.empty()) << recorded;
