@@ -22,8 +22,9 @@ bool BuildImportedParts(CLayerTable& design, ImportedJob job)
     // Part of the open, as the import's own items are: nothing of it (compound paste flashes) is
     // an undo step.
     const bool recording = UndoRecorder().SetUndoRecording(false);
-    // The design writer gives every pin outside IPC-2581 a round pad of its pad's smaller size, which
-    // no rectangular pad of the board matches: the pins take the pads their parts sit on.
+    // The design writer gives every pin a round pad of its pad's smaller size, and an IPC-2581
+    // package without a land pattern its pins' own shapes so: no rectangular pad of the board
+    // matches them, and the pins take the pads their parts sit on (a matching pad stays).
     AssociateImportedParts(design, nullptr, true, &frames);
     UndoRecorder().SetUndoRecording(recording);
     RestoreImportedFrames(library, frames);
