@@ -328,8 +328,8 @@ bool SizesAgreeAt(const CAperture& pin, const CAperture& flash, int angle, int t
            std::abs(static_cast<long long>(pin.GetHeight()) - fh) < tolerance;
 }
 
-// The apertures by address, checked against their shape, size and turn so that an aperture
-// changed in place is not answered from an old result.
+// The apertures by address, checked against their shape (with the mirror), size and turn so that
+// an aperture changed in place is not answered from an old result.
 using ShapeMatchKey = std::tuple<const CAperture*, const CAperture*, int, int, int, int, int, int, int, int, int, int>;
 std::map<ShapeMatchKey, bool>* g_shapeMatches = nullptr;
 
@@ -339,11 +339,11 @@ ShapeMatchKey MakeShapeMatchKey(const CAperture& pin, const CAperture& flash, in
             &flash,
             angle,
             tolerance,
-            static_cast<int>(pin.GetShapeType()),
+            static_cast<int>(pin.GetShapeType()) * 2 + (pin.IsMirrored() ? 1 : 0),
             pin.GetWidth(),
             pin.GetHeight(),
             pin.GetRotation(),
-            static_cast<int>(flash.GetShapeType()),
+            static_cast<int>(flash.GetShapeType()) * 2 + (flash.IsMirrored() ? 1 : 0),
             flash.GetWidth(),
             flash.GetHeight(),
             flash.GetRotation()};
@@ -383,14 +383,16 @@ bool OutlinesMatchAnyTurn(const CAperture& a, const CAperture& b, int tolerance)
     return OutlineMatchAngle(a, *turned, tolerance, g);
 }
 
-// The true shape test: the flash turned back by the angle lies on the pin's pad.
+// The true shape test: the flash turned back by the angle lies on the pin's pad. A mirrored
+// aperture is turned before it is mirrored, so its outline turns against its rotation.
 bool TrueShapeMatches(const CAperture& pin, const CAperture& flash, int angle, int tolerance)
 {
     return RememberedShapeMatch(pin, flash, angle, tolerance, [&] {
         std::unique_ptr<CAperture> turned(flash.Clone());
         if (!turned)
             return false;
-        turned->SetRotation(ReduceTurn(static_cast<long long>(flash.GetRotation()) - angle));
+        const long long back = flash.IsMirrored() ? angle : -static_cast<long long>(angle);
+        turned->SetRotation(ReduceTurn(static_cast<long long>(flash.GetRotation()) + back));
         return OutlinesMatch(pin, *turned, tolerance);
     });
 }

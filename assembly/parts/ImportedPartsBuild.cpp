@@ -16,18 +16,18 @@ bool BuildImportedParts(CLayerTable& design, ImportedJob job)
     SetPrompt("Building parts", "Ordering footprint pins");
     // The ordering moves each footprint's origin onto pin 1 with its centroid and outline, while
     // association puts the pins back onto the job's pads by offsets: the rest follows them back.
-    const ImportedFrames frames = RecordImportedFrames(library);
+    ImportedFrames frames = RecordImportedFrames(library);
     library.OrderAllPins();
     SetPrompt("Building parts", "Associating parts");
     // Part of the open, as the import's own items are: nothing of it (compound paste flashes) is
     // an undo step.
     const bool recording = UndoRecorder().SetUndoRecording(false);
-    // The design writer gives every pin outside IPC-2581 a round pad of its pad's smaller size, which
-    // no rectangular pad of the board matches: the pins take the pads their parts sit on.
-    AssociateImportedParts(design, nullptr, job != ImportedJob::Ipc2581, &frames);
+    // The design writer gives every pin a round pad of its pad's smaller size, and an IPC-2581
+    // package without a land pattern its pins' own shapes so: no rectangular pad of the board
+    // matches them, and the pins take the pads their parts sit on (a matching pad stays).
+    AssociateImportedParts(design, nullptr, true, &frames);
     UndoRecorder().SetUndoRecording(recording);
-    if (job != ImportedJob::Ipc2581)
-        RestoreImportedFrames(library, frames);
+    RestoreImportedFrames(library, frames);
     bool changed = false;
     if (job == ImportedJob::PadsAscii) {
         SetPrompt("Building parts", "Validating footprint outlines");

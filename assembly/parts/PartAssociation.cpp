@@ -213,7 +213,7 @@ std::string AssociateParts(CLayerTable& design, AssociationCounts* out)
 }
 
 int AssociateImportedParts(CLayerTable& design, CAnalysisErrorList* given, bool takePads,
-                           const ImportedFrames* frames)
+                           ImportedFrames* frames)
 {
     struct Work {
         CPartBlock* part;
@@ -265,8 +265,17 @@ int AssociateImportedParts(CLayerTable& design, CAnalysisErrorList* given, bool 
         if (w.failed) {
             AddAssociateError(list, *w.part, w.missing);
         } else if (!w.flashes.empty()) {
+            const CFootPrint* before = AssociationFootprint(*w.part);
             if (AssociatePart(*w.part, w.flashes, &list, takePads))
                 ++associated;
+            // A copy made for this part starts in its source's frame: the pins were fitted back onto
+            // the job's pads, the rest was moved with the source's origin.
+            const CFootPrint* after = AssociationFootprint(*w.part);
+            if (frames && after != before && before && !frames->count(after)) {
+                const auto source = frames->find(before);
+                if (source != frames->end())
+                    frames->emplace(after, ImportedFrame(source->second));
+            }
         } else if (w.part->Unassociated && w.part->GetPins().empty()) {
             w.part->Unassociated = false;
             ++associated;

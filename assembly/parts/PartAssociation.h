@@ -49,10 +49,10 @@ std::string AssociateParts(CLayerTable& design, AssociationCounts* out = nullptr
 // associated. With a list both sides use it; without, the two side lists are made and handed to
 // the results when they hold errors. With takePads the footprints' pins take the apertures of the
 // pads they land on (FitFootprintToFlashes). With the footprints' frames recorded before their
-// pins were ordered, each part's pins are matched where the job placed them. The number of parts
-// associated.
+// pins were ordered, each part's pins are matched where the job placed them, and a copy the fit
+// makes of a footprint is given its source's frame. The number of parts associated.
 int AssociateImportedParts(CLayerTable& design, CAnalysisErrorList* list = nullptr, bool takePads = false,
-                           const ImportedFrames* frames = nullptr);
+                           ImportedFrames* frames = nullptr);
 
 // The square around a pad within which its drill hit and opposite pad are looked for.
 inline constexpr int kThroughHoleTolerance = 2540;

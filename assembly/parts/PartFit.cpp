@@ -1,9 +1,11 @@
 #include "assembly/parts/PartFit.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -278,6 +280,34 @@ std::vector<TPt<int>> SortedPinPoints(const CFootPrint& fp, const TPt<int>& shif
     return points;
 }
 
+// The pins stand where the job had them: exactly, or each within the footprint's tolerance of a
+// recorded point of its own (fitting to pads the job rounded moves pins by a few units).
+bool PinsBackInFrame(const CFootPrint& fp, const std::vector<TPt<int>>& recorded)
+{
+    const std::vector<TPt<int>> now = SortedPinPoints(fp, TPt<int>(0, 0));
+    if (now == recorded)
+        return true;
+    if (now.size() != recorded.size())
+        return false;
+    const int t = fp.tolerance;
+    std::vector<bool> used(recorded.size(), false);
+    for (const TPt<int>& p : now) {
+        // Sorted by x: only recorded points from x - t on can be near.
+        auto k = static_cast<size_t>(std::lower_bound(recorded.begin(), recorded.end(), TPt<int>(p.x - t, INT_MIN),
+                                                      [](const TPt<int>& a, const TPt<int>& b) {
+                                                          return a.x != b.x ? a.x < b.x : a.y < b.y;
+                                                      }) -
+                                     recorded.begin());
+        bool found = false;
+        for (; k < recorded.size() && recorded[k].x <= p.x + t && !found; ++k)
+            if (!used[k] && std::abs(recorded[k].y - p.y) <= t)
+                used[k] = found = true;
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 ImportedFrames RecordImportedFrames(const CFootPrintLibrary& library)
@@ -298,7 +328,7 @@ void RestoreImportedFrames(CFootPrintLibrary& library, const ImportedFrames& fra
             continue;
         const TPt<int> back(was->second.centroid.x - fp->centroid.x, was->second.centroid.y - fp->centroid.y);
         // Pins moved differently (turned, or fitted to pads elsewhere) leave no one frame to go back to.
-        if ((back.x == 0 && back.y == 0) || !(SortedPinPoints(*fp, TPt<int>(0, 0)) == was->second.pins))
+        if ((back.x == 0 && back.y == 0) || !PinsBackInFrame(*fp, was->second.pins))
             continue;
         TranslateFootprintDrawing(*fp, back);
         fp->insertionPoint = was->second.insertion;

@@ -817,6 +817,21 @@ int ExNetPadAperture(CApertureList& aps, int size)
 
 void ExNetSetInt(CDbItem& item, STRID name, int32_t value) { item.EnsurePropertyList()->SetInteger(name, value); }
 
+// The segment pad's D-code goes into the design file. Hidden D-codes are handed out from the first
+// free one, and a reopened design makes its footprints' pads before its nets: taken from the top
+// of the range (the one the file names when it is free), a saved design's nets keep their D-code
+// whatever pads were made before or after them.
+int ExNetSegmentAperture(CApertureList& aps, int wanted)
+{
+    int d = wanted >= kFirstHiddenDCode && wanted <= kLastHiddenDCode && !aps.GetAt(wanted) ? wanted : -1;
+    for (int k = kLastHiddenDCode; d < 0 && k >= kFirstHiddenDCode; --k)
+        if (!aps.GetAt(k))
+            d = k;
+    if (d < 0 || !aps.SetShape(d, ApShapeRound, 0, 0, 0, -1))
+        return -1;
+    return d;
+}
+
 }  // namespace
 
 bool AssignExternalNetDCodes(CExternalNets& nets, CLayerTable& table)
@@ -824,7 +839,7 @@ bool AssignExternalNetDCodes(CExternalNets& nets, CLayerTable& table)
     CApertureList* aps = table.GetApertureList();
     if (!aps)
         return false;
-    nets.segmentDCode = aps->AddHiddenShape(ApShapeRound, 0, 0, 0, -1, false);
+    nets.segmentDCode = ExNetSegmentAperture(*aps, nets.segmentDCode);
     if (nets.segmentDCode < 0)
         return false;
     if (CAperture* ap = aps->GetAt(nets.segmentDCode))

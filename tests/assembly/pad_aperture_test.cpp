@@ -481,6 +481,38 @@ TEST_F(PadApertureTest, FlashSizeAtAnAngle)
     EXPECT_EQ(GetFlashSizeAt(undefined, 0), TPt<int>(0, 0));
 }
 
+// A mirrored flash is turned before it is mirrored (a bottom part's pad off the quarter turns): its
+// outline lies at minus its rotation, so the pin matches it at that angle and not at the rotation.
+TEST_F(PadApertureTest, AMirroredFlashTurnsAgainstItsRotation)
+{
+    const CPin pin = PinWith(CApRectangle(kPadMm, 2 * kPadMm));
+    CApRectangle plain(kPadMm, 2 * kPadMm);
+    plain.SetRotation(45000);
+    CApRectangle mirrored(kPadMm, 2 * kPadMm);
+    mirrored.SetRotation(45000);
+    mirrored.SetMirror(true);
+    struct Case {
+        const CAperture* flash;
+        int angle;
+        bool match;
+    };
+    const Case cases[] = {
+        {&plain, 45000, true},    {&plain, 225000, true},    {&plain, 315000, false},
+        {&mirrored, 315000, true}, {&mirrored, 135000, true}, {&mirrored, 45000, false},
+    };
+    for (int inRun = 0; inRun < 2; ++inRun) {
+        std::unique_ptr<CShapeMatchRun> run(inRun ? new CShapeMatchRun : nullptr);
+        for (const Case& c : cases)
+            EXPECT_EQ(pin.CanMatchFlashAperture(m_apertures, *c.flash, c.angle, 2540), c.match)
+                << (c.flash == &mirrored ? "mirrored" : "plain") << " at " << c.angle << (inRun ? " in a run" : "");
+    }
+    // Mirrored back in place within a run: not answered from the mirrored results.
+    const CShapeMatchRun run;
+    EXPECT_FALSE(pin.CanMatchFlashAperture(m_apertures, mirrored, 45000, 2540));
+    mirrored.SetMirror(false);
+    EXPECT_TRUE(pin.CanMatchFlashAperture(m_apertures, mirrored, 45000, 2540));
+}
+
 }  // namespace
 
 // An identification run remembers the true shape test per pair of apertures: each answer inside

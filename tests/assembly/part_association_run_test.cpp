@@ -17,6 +17,7 @@
 #include "appsvc/LogList.h"
 #include "assembly/footprints/FootPrintCatalog.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/footprints/PinLabels.h"
 #include "assembly/parts/FlashIndex.h"
 #include "assembly/parts/PartAssociation.h"
 #include "assembly/parts/PartFit.h"
@@ -216,7 +217,7 @@ TEST_F(PartAssociationRunTest, ImportRunFindsThePadsOfPinsTheOrderingMoved)
         fp->pins[1].location = TPt<int>(c.halfPitch, 0);
         CPartBlock* part = Part(1, fp->number);
         CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
-        const ImportedFrames frames = RecordImportedFrames(library);
+        ImportedFrames frames = RecordImportedFrames(library);
         library.OrderAllPins();
         ASSERT_EQ(fp->pins[0].GetLocation(true), TPt<int>(0, 0));
         EXPECT_EQ(AssociateImportedParts(*m_table, nullptr, true, c.withFrames ? &frames : nullptr), 1);
@@ -234,6 +235,41 @@ TEST_F(PartAssociationRunTest, ImportRunFindsThePadsOfPinsTheOrderingMoved)
             ASSERT_TRUE(PartPinLocation(*part, 0, at));
             EXPECT_EQ(at, TPt<int>(50000 - c.halfPitch, 50000));
         }
+    }
+}
+
+// A second part whose pads the job placed a few units off gets a copy of the footprint; the copy
+// starts in its source's moved frame and comes back with it when its pins stand within the
+// footprint's tolerance of where the job had them.
+TEST_F(PartAssociationRunTest, ImportRunGivesACopyItsSourcesFrame)
+{
+    const struct {
+        int off;  // the second part's second pad, from where the footprint puts it
+        bool back;
+    } cases[] = {{3, true}, {FP_DEFAULT_TOLERANCE, true}, {FP_DEFAULT_TOLERANCE + 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.off);
+        m_table->DeleteAllPartBlocks();
+        GetFootPrintLibrary(*m_table).footprints.clear();
+        CLayer* top = Layer(0, LT_TOP);
+        top->Clear(false);
+        top->Init(false);
+        Flash(top, 45000, 50000);
+        Flash(top, 55000, 50000);
+        Flash(top, 145000, 50000);
+        Flash(top, 155000 + c.off, 50000);
+        CFootPrint* fp = Footprint();
+        CPartBlock* first = Part(1, fp->number);
+        CPartBlock* second = Part(2, fp->number, "Location 249f0 c350");
+        ASSERT_EQ(second->Location, TPt<int>(150000, 50000));
+        CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
+        ImportedFrames frames = RecordImportedFrames(library);
+        library.OrderAllPins();
+        EXPECT_EQ(AssociateImportedParts(*m_table, nullptr, true, &frames), 2);
+        RestoreImportedFrames(library, frames);
+        ASSERT_NE(first->FootPrintId, second->FootPrintId) << "the second part has a copy";
+        EXPECT_EQ(PartCentroid(*first), TPt<int>(50000, 50000));
+        EXPECT_EQ(PartCentroid(*second) == TPt<int>(150000, 50000), c.back) << PointText(PartCentroid(*second));
     }
 }
 

@@ -190,6 +190,46 @@ TEST_F(ExternalNetModelTest, PadsWithin5080ShareADCodeAcrossNets)
     EXPECT_TRUE(ap->HasFlag(kExNetApertureFlag));
 }
 
+// The segment D-code is written into the design file: it does not follow the hidden pads made
+// before the nets (a reopened design makes its footprints' pads first), and the one a file names
+// is kept when it is free.
+TEST_F(ExternalNetModelTest, SegmentDCodeIsTheFilesOrTheLastFreeHiddenOne)
+{
+    CApertureList& aps = *m_design->GetApertureList();
+    const struct {
+        int wanted;  // the nets' D-code before (as read from a file); -1 none
+        bool padBefore;  // a hidden pad is made first
+        int wantedTaken;  // a hidden aperture at this D-code; -1 none
+        int expected;
+    } cases[] = {
+        {-1, false, -1, kLastHiddenDCode},
+        {-1, true, -1, kLastHiddenDCode},
+        {-1, false, kLastHiddenDCode, kLastHiddenDCode - 1},
+        {12345, true, -1, 12345},
+        {12345, false, 12345, kLastHiddenDCode},
+        {20, false, -1, kLastHiddenDCode},  // not a hidden D-code
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.wanted << " " << c.padBefore << " " << c.wantedTaken);
+        aps.Clear(false);
+        if (c.padBefore)
+            EXPECT_EQ(aps.AddHiddenShape(ApShapeRound, 500, 0, 1, -1, false), kFirstHiddenDCode);
+        if (c.wantedTaken >= 0)
+            ASSERT_TRUE(aps.SetShape(c.wantedTaken, ApShapeRound, 700, 0, 1, -1));
+        CExternalNets* nets = CreateExternalNets();
+        nets->segmentDCode = c.wanted;
+        ASSERT_TRUE(AssignExternalNetDCodes(*nets, *m_design));
+        EXPECT_EQ(nets->segmentDCode, c.expected);
+        const CAperture* ap = aps.GetAt(nets->segmentDCode);
+        ASSERT_NE(ap, nullptr);
+        EXPECT_EQ(ap->GetShapeType(), ApShapeRound);
+        EXPECT_EQ(ap->GetWidth(), 0);
+        EXPECT_TRUE(ap->HasFlag(kExNetApertureFlag));
+        EXPECT_TRUE(ap->IsHidden());
+        DeleteExternalNets();
+    }
+}
+
 TEST_F(ExternalNetModelTest, LayerItemsCarryFlagsPropertiesAndTheirNet)
 {
     CExternalNets* nets = CreateExternalNets();

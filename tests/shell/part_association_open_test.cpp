@@ -2,12 +2,15 @@
 // Parts then has nothing left to do.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "ProgramFixture.h"
+#include "apertures/Aperture.h"
 #include "appsvc/LogList.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartRecord.h"
@@ -135,6 +138,52 @@ TEST_F(PartAssociationOpenTest, OrderedPinsOfImportedPartsLandOnTheirPadsByTheir
     }
     EXPECT_TRUE(sawC1);
     EXPECT_EQ(off, "");
+}
+
+// An IPC-2581 job whose packages have no land pattern gives each pin a round pad of its lead's
+// smaller side; at the open the pins take the pads their parts sit on, and each part's centroid is
+// where the job placed the component, also for the copies of a footprint made for turned parts.
+TEST_F(PartAssociationOpenTest, Ipc2581PartsTakeTheirPadsAndKeepTheJobsPlaces)
+{
+    const std::string path =
+        std::string(PRADELIX_SHARED_TESTDATA) + "/ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " is not in the shared test data";
+    SetSavePrompt(false);
+    ASSERT_EQ(OpenDocumentFile(path, *GetLayerTable()), DocumentOpen::Opened);
+    // Component locations of the file (inches), 2,540,000 units an inch.
+    const struct {
+        const char* refDes;
+        double x, y;
+    } placed[] = {
+        {"C3", 0.550, 0.900},  {"C4", 0.550, 0.600},  {"U3", 0.400, 3.350},
+        {"U17", 1.050, 3.350}, {"U18", 1.050, 2.700}, {"U10", 1.850, 2.000},
+        {"U11", 1.750, 1.350}, {"U14", 1.100, 1.350},
+    };
+    size_t seen = 0;
+    std::string off, round;
+    for (const CPartBlock* part : GetLayerTable()->GetPartBlocks()) {
+        const CFootPrint* fp = PartFootprint(*part);
+        ASSERT_NE(fp, nullptr) << part->RefDes;
+        for (const auto& p : placed) {
+            if (part->RefDes != p.refDes)
+                continue;
+            ++seen;
+            const TPt<int> c = PartCentroid(*part);
+            if (std::abs(c.x - std::lround(p.x * 2540000)) > fp->tolerance ||
+                std::abs(c.y - std::lround(p.y * 2540000)) > fp->tolerance)
+                off += part->RefDes + " ";
+        }
+        if (part->RefDes.rfind("C", 0) == 0 || part->RefDes.rfind("U", 0) == 0)
+            for (const CPin& pin : fp->pins)
+                if (pin.GetApertureShape(fp->GetApertures()) == ApShapeRound) {
+                    round += part->RefDes + " ";
+                    break;
+                }
+    }
+    EXPECT_EQ(seen, std::size(placed));
+    EXPECT_EQ(off, "") << "centroids away from the job's places";
+    EXPECT_EQ(round, "") << "pins left with round pads on rectangles";
 }
 
 }  // namespace
