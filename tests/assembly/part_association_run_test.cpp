@@ -225,8 +225,9 @@ TEST_F(PartAssociationRunTest, ImportRunFindsThePadsOfPinsTheOrderingMoved)
             SCOPED_TRACE(pin);
             const CDbItem* pad = PartPinItem(*part, pin);
             EXPECT_EQ(pad != nullptr, c.bound);
-            if (pad)
+            if (pad) {
                 EXPECT_EQ(pad->GetLocation(), TPt<int>(50000 + (pin ? 1 : -1) * c.halfPitch, 50000));
+            }
         }
         if (c.bound) {
             // The pins, fitted onto their pads, are where the job had them again.

@@ -192,8 +192,9 @@ TEST_F(PartIdentificationTest, PadPairDistanceTolerance)
         // The pads lie 100 units further apart than the pins.
         EXPECT_EQ(PadPairDistanceFits(TPt<int>(100100, 0), TPt<int>(0, 0), 100000, 0, c.tolerance, angle), c.fits)
             << c.tolerance;
-        if (c.fits)
+        if (c.fits) {
             EXPECT_EQ(angle, 0);
+        }
     }
 }
 

@@ -303,8 +303,9 @@ TEST_F(PartInfoDialogTest, TheCandidateIsShownOverItsPadsUntilTheAnswer)
                 EXPECT_TRUE(dialog.OnYes());
             else if (c.answer == 1)
                 dialog.OnClose(PartInfoAnswer::No);
-            if (c.answer != 2)
+            if (c.answer != 2) {
                 EXPECT_EQ(preview.candidates.back(), nullptr);
+            }
         }
         EXPECT_EQ(preview.candidates, (std::vector<const CPartBlock*>{shown, shown, nullptr}));
     }

@@ -265,8 +265,9 @@ TEST_F(SelectFootprintTest, InsertAsksOnlyForThePrefixAndCancelDiscardsTheFootpr
         EXPECT_EQ(Library().GetCount(), c.footprints);
         EXPECT_EQ(Parts().size(), c.parts);
         EXPECT_EQ(pads.size(), c.parts ? 0u : picked) << "a cancel leaves the pads selected";
-        if (c.parts)
+        if (c.parts) {
             EXPECT_EQ(Parts()[0]->RefDes, "Q1");
+        }
     }
 }
 
@@ -293,8 +294,9 @@ TEST_F(SelectFootprintTest, TheFootprintInformationAnswersAreChecked)
         EXPECT_EQ(dialog.keepOrder, c.pickedInOrder) << "unticked when disabled";
         dialog.keepOrder = true;
         EXPECT_EQ(dialog.OnOK(), c.ok) << c.name;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(dialog.keepOrder, c.pickedInOrder) << c.name;
+        }
         EXPECT_EQ(MessageTexts(), c.warning ? std::vector<std::string>{std::string("Warning: ") + c.warning}
                                             : std::vector<std::string>{})
             << c.name;
@@ -464,8 +466,9 @@ TEST_F(SelectFootprintTest, PinsPickedInOrderKeepThatOrderWhenAsked)
         for (size_t i = 0; i < 3; ++i)
             EXPECT_EQ(fp.pins[i].item, c.reordered ? picked[i] : pattern[i]) << "pin " << i;
         EXPECT_EQ(fp.pins[0].GetLocation(true), TPt<int>(0, 0));
-        if (c.reordered)
+        if (c.reordered) {
             EXPECT_EQ(fp.pins[2].GetName(), "3");
+        }
     }
 }
 
@@ -495,8 +498,9 @@ TEST_F(SelectFootprintTest, AnExceptionBeforeThePartLeavesNoNewFootprint)
         EXPECT_EQ(Library().GetCount(), 0u) << "no footprint without its part";
         EXPECT_TRUE(Parts().empty());
         EXPECT_EQ(pads.size(), 3u);
-        if (c.logged)
+        if (c.logged) {
             EXPECT_TRUE(Logged(c.logged));
+        }
     }
 }
 

@@ -129,8 +129,9 @@ TEST_F(TwoPinTest, PairDistanceToleranceSitsOnBothSides)
     for (const Case& c : cases) {
         int angle = -1;
         EXPECT_EQ(MatchesPadPair(*m_fp, index, *a, *b, kPitch, 0, c.tolerance, angle), c.fits) << c.tolerance;
-        if (c.fits)
+        if (c.fits) {
             EXPECT_EQ(angle, 0);
+        }
     }
 }
 
@@ -1214,8 +1215,9 @@ class TurnedCustomPadsTest : public TwoPinTest {
 protected:
     void AddTurnedPair(bool customsVsIntrinsics)
     {
-        if (customsVsIntrinsics)
+        if (customsVsIntrinsics) {
             ASSERT_TRUE(ProfilePutInt("Part Identification", "Check Customs Vs Intrinsics", 1));
+        }
         CApRectangle bar(60000, 70000);
         const int def = m_apertures.AddCustomAp("TURNED", *bar.GetGraphic());
         ASSERT_GE(def, 0);

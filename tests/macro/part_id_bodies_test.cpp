@@ -167,8 +167,9 @@ TEST_F(PartIdBodiesTest, FootprintIdMakesThePartOfThePadsInTheWindow)
         ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
         EXPECT_EQ(Number("st"), c.status);
         EXPECT_EQ(GetLayerTable()->GetPartBlocks().size(), c.parts);
-        if (c.logged)
+        if (c.logged) {
             EXPECT_TRUE(LoggedLine(c.logged));
+        }
     }
     // The pads of the window (two 0.5 mm rounds 1 mm apart) made a footprint of their own.
     TearDown();

@@ -212,10 +212,12 @@ TEST_F(ExternalNetModelTest, SegmentDCodeIsTheFilesOrTheLastFreeHiddenOne)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.wanted << " " << c.padBefore << " " << c.wantedTaken);
         aps.Clear(false);
-        if (c.padBefore)
+        if (c.padBefore) {
             EXPECT_EQ(aps.AddHiddenShape(ApShapeRound, 500, 0, 1, -1, false), kFirstHiddenDCode);
-        if (c.wantedTaken >= 0)
+        }
+        if (c.wantedTaken >= 0) {
             ASSERT_TRUE(aps.SetShape(c.wantedTaken, ApShapeRound, 700, 0, 1, -1));
+        }
         CExternalNets* nets = CreateExternalNets();
         nets->segmentDCode = c.wanted;
         ASSERT_TRUE(AssignExternalNetDCodes(*nets, *m_design));

@@ -45,8 +45,8 @@ struct Placed {
     TPt<int> centre;
     int angle = 0;
     bool throughHole = false;
-    std::vector<TPt<int>> pins;  // placed, in order of x then y
-    std::vector<TPt<int>> pinsInOrder;  // placed, in the footprint's pin order
+    std::vector<TPt<int>> pins = {};  // placed, in order of x then y
+    std::vector<TPt<int>> pinsInOrder = {};  // placed, in the footprint's pin order
 };
 
 std::vector<Placed> Record(const std::vector<CPartBlock*>& parts)

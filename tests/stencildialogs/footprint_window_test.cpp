@@ -370,8 +370,9 @@ TEST_F(FootPrintWindowTest, ADeletedDeviceTakesItsPartsAwayOrHandsThemToItsRepla
         m_window.reset();
         CPartBlock* u = m_table->FindPartBlockByName("U" + std::to_string(c.choice));
         EXPECT_EQ(u != nullptr, c.partKept);
-        if (u)
+        if (u) {
             EXPECT_EQ(static_cast<int>(u->DeviceId), d2Number);
+        }
         EXPECT_NE(m_table->FindPartBlockByName("V" + std::to_string(c.choice)), nullptr);
         EXPECT_EQ(LiveLibrary().FindDeviceById(d1Number), nullptr);
     }
@@ -446,8 +447,9 @@ TEST_F(FootPrintWindowTest, ClosingDeletesOnlyTheDCodesNothingCommittedUses)
         const std::vector<int> deleted = w.Close();
         for (int d : made)
             EXPECT_EQ(m_apertures->GetAt(d), nullptr) << "preview's " << d;
-        if (newPad >= 0)
+        if (newPad >= 0) {
             EXPECT_EQ(m_apertures->GetAt(newPad) != nullptr, c.ok) << "kept only when OK committed it";
+        }
         // No pin of the design's library names a deleted D-code.
         for (const auto& f : LiveLibrary().footprints)
             for (const CPin& pin : f->pins)

@@ -196,8 +196,9 @@ TEST_F(PastePinInfoTest, ThePinMenuOfThePastePage)
         }
         if (e.id == 40026)
             right = e.checked;
-        if (e.id == 40014)
+        if (e.id == 40014) {
             EXPECT_FALSE(e.checked);
+        }
     }
     EXPECT_TRUE(top);
     EXPECT_TRUE(right);
