@@ -140,7 +140,6 @@ void IdentifyTwoPinFootprints(const std::vector<const CPackageDef*>& defs, CPack
                 continue;
             FootprintSearch s{search.Design(), search.Index(*layer), settings.tolerance, search.Errors(),
                               settings.doNotPrompt, &search.ask};
-            s.held = search.HeldTest();
             IdentifyOnLayer(*fp, s);
         }
         fp->deferTwoPin = oldDefer;
@@ -224,20 +223,16 @@ std::optional<PackageIdResult> IdentifyPartsByPackageDefinitions(CLayerTable& de
         CRefDesScope numbering(design);
         const CPadBindingRun binding;
         const CShapeMatchRun shapes;
-        ClearTwoPinCandidates(TwoPinCandidates());
         if (BuildPackageDefinitions(set, settings.tolerance)) {
             std::vector<const CPackageDef*> twoPin;
             result.searched = RunPackageDefinitions(set, search, twoPin);
-            QueueUntakenHeldPairs(search);
-            if (!twoPin.empty())
+            if (!twoPin.empty()) {
+                ClearTwoPinCandidates(TwoPinCandidates());
                 IdentifyTwoPinFootprints(twoPin, search);
-            // Pairs that share no pad become parts; each that does is asked about. Without the
-            // two-pin check the set holds the pairs of blocks the searches could pair either way.
-            RemoveRepeatedHeldCandidates(TwoPinCandidates());
-            SortCandidateLists(TwoPinCandidates(), design);
-            if (!TwoPinCandidates().Empty())
-                TwoPinPhase3(TwoPinCandidates(), design, &errors, ports.ambiguity, ports.offerInteractive,
-                             &interactive);
+                // Pairs that share no pad become parts; each that does is asked about.
+                if (!TwoPinCandidates().Empty())
+                    TwoPinPhase3(TwoPinCandidates(), design, &errors, {}, ports.offerInteractive, &interactive);
+            }
         }
     } catch (const CMallocException& e) {
         result.stoppedEarly = true;

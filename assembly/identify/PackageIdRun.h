@@ -10,7 +10,6 @@
 
 #include "assembly/identify/PackageSearch.h"
 #include "assembly/identify/PartIdentification.h"
-#include "assembly/identify/TwoPinIdentification.h"
 
 struct PackageDefinitionSet;
 
@@ -24,9 +23,6 @@ struct PackageIdPorts {
     std::function<CDevice*(CFootPrint& footprint, bool& cancelled)> selectDevice;
     // The ambiguous two-pin question offers Interactive: the user's run, never a macro's.
     bool offerInteractive = false;
-    // The ambiguous two-pin question itself (0 part, 1 not, 2 interactive, 3 cancel); empty: the
-    // message box.
-    TwoPinQuestion ambiguity;
 };
 
 struct PackageIdResult {

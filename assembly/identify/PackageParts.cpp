@@ -1,10 +1,7 @@
 // The part of one group of pads a package definition found: its footprint (found in the library or
 // made from the pads), its device, its rotation, the part itself and the footprint's other instances.
-#include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "appsvc/Env.h"
@@ -14,8 +11,6 @@
 #include "assembly/identify/PackageDefs.h"
 #include "assembly/identify/PackageSearch.h"
 #include "assembly/identify/PartIdentification.h"
-#include "assembly/identify/TwoPinIdentification.h"
-#include "assembly/parts/FlashIndex.h"
 #include "core/Exceptions.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
@@ -104,59 +99,6 @@ CFootPrint* FindOrCreateFootPrintForPads(const CPackageDef& def, std::vector<CDb
     return fp;
 }
 
-bool QueueAmbiguousPair(const CPackageDef& def, std::vector<CDbFlash*> pads, CLayer& layer, CPackageSearch& search)
-{
-    if (pads.size() != 2)
-        return false;
-    CDevice* createdDevice = nullptr;
-    bool created = false;
-    CFootPrint* fp = FindOrCreateFootPrintForPads(def, pads, layer, search, createdDevice, created);
-    if (!fp) {
-        search.AskCancel();
-        return false;
-    }
-    if (fp->GetPinCount() != 2)
-        return false;
-    const bool below = PkgSeenFromBelow(layer);
-    CFP2Pins c;
-    c.footprint = fp->number;
-    c.mirrored = below;
-    c.held = true;
-    c.top = !IsBottomSideLayer(&layer) || GetEnvironment().SqueegeeView;
-    {
-        CPkgMirror side(*fp, below);
-        bool found = false;
-        c.rotation = GetInstanceRotation(*fp, pads, search.Settings().tolerance, found);
-    }
-    c.padA = RefOfFlash(pads[0]);
-    c.padB = RefOfFlash(pads[1]);
-    c.extents = TRct<int>::Empty();
-    for (const CDbFlash* f : pads)
-        c.extents.Cover(FlashBox(*f));
-    AddTwoPinCandidate(TwoPinCandidates(), c);
-    return true;
-}
-
-int QueueUntakenHeldPairs(CPackageSearch& search)
-{
-    std::set<std::pair<int, std::int64_t>> inSet;
-    auto key = [](const PadRef& r) { return std::make_pair(r.layer, r.index); };
-    const CFP2PinsSet& set = TwoPinCandidates();
-    for (const std::vector<CFP2Pins>* list : {&set.top, &set.bottom})
-        for (const CFP2Pins& c : *list) {
-            inSet.insert(key(c.padA));
-            inSet.insert(key(c.padB));
-        }
-    int queued = 0;
-    for (const CPackageSearch::HeldPair& p : search.HeldPairs()) {
-        if (p.a->GetPartId() >= 0 || p.b->GetPartId() >= 0 || inSet.count(key(RefOfFlash(p.a))) ||
-            inSet.count(key(RefOfFlash(p.b))))
-            continue;
-        queued += QueueAmbiguousPair(*p.def, {p.a, p.b}, *p.layer, search) ? 1 : 0;
-    }
-    return queued;
-}
-
 bool CreatePartFromPads(const CPackageDef& def, std::vector<CDbFlash*> pads, CLayer& layer, CPackageSearch& search)
 {
     const PackageSearchSettings& settings = search.Settings();
@@ -226,7 +168,6 @@ bool CreatePartFromPads(const CPackageDef& def, std::vector<CDbFlash*> pads, CLa
         if (!side || stopped)
             continue;
         FootprintSearch s{search.Design(), search.Index(*side), t, search.Errors(), settings.doNotPrompt, &search.ask};
-        s.held = search.HeldTest();
         IdentifyOnLayer(*fp, s);
         stopped = fp->stopSearch != 0;
     }

@@ -16,7 +16,6 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/FootprintFit.h"
 #include "assembly/identify/PackageDefs.h"
-#include "assembly/identify/TwoPinIdentification.h"
 #include "assembly/parts/FlashIndex.h"
 #include "core/Exceptions.h"
 #include "core/StringTable.h"
@@ -523,115 +522,10 @@ std::vector<int> PkgNextPair(CPackageSearch& search, CLayer& layer, CPkgPass& pa
     }
 }
 
-// Pads in the order of their places: lower y first, then lower x, then the layer's order.
-bool PkgBefore(const CDbFlash* a, const CDbFlash* b)
-{
-    const TPt<int> p = a->GetLocation(), q = b->GetLocation();
-    if (p.y != q.y)
-        return p.y < q.y;
-    if (p.x != q.x)
-        return p.x < q.x;
-    return a->GetStoreIndex() < b->GetStoreIndex();
-}
-
-// The partners of the free pads of one pass under the definition along its rows: the pads next to
-// each other in a line of a group (as the pass's runs take them) at a pitch, with no foreign pad
-// between.
-void PkgCollectPartners(CPackageSearch& search, CLayer& layer, const CPackageDef& def, const CApertureList& list,
-                        int angle, std::unordered_map<CDbFlash*, std::unordered_set<CDbFlash*>>& partners)
-{
-    CPkgPass pass(search, list, def, layer, angle, false);
-    const bool alongY = angle == kPkgRowsAlongY;
-    const int t = search.Settings().tolerance;
-    for (const std::vector<int>& g : pass.groups) {
-        size_t start = 0;
-        while (start < g.size()) {
-            const int firstCross = PkgCross(pass.pads[static_cast<size_t>(g[start])].at, alongY);
-            size_t end = start + 1;
-            while (end < g.size() &&
-                   std::abs(int64_t(PkgCross(pass.pads[static_cast<size_t>(g[end])].at, alongY)) - firstCross) <= t)
-                ++end;
-            for (size_t k = start + 1; k < end; ++k) {
-                const PkgPad& p = pass.pads[static_cast<size_t>(g[k - 1])];
-                const PkgPad& q = pass.pads[static_cast<size_t>(g[k])];
-                const int64_t d = int64_t(PkgAlong(q.at, alongY)) - PkgAlong(p.at, alongY);
-                if (d != 0 && def.pitch.Contains(d) && PkgPairIsClear(search, layer, p.flash, q.flash)) {
-                    partners[p.flash].insert(q.flash);
-                    partners[q.flash].insert(p.flash);
-                }
-            }
-            start = end;
-        }
-    }
-}
-
-// Pads that the definition pairs with each other form groups (pads linked by the pairs they could
-// be). A group whose pairs cannot be told from the pads alone is held: a block of equal pads paired
-// along x and along y, or a row of an odd number of pads, has no single way to make every pad a pin
-// of one part, so the order of the search would decide, and it decides for every such place alike
-// (the footprint made from the first one's pair finds the same pairing everywhere else). Only a
-// chain of an even number of pads, paired from its first one as the passes do, has one. Held pads'
-// pairs are made by no pass and no footprint search unasked: they go to the ambiguity question at
-// the run's end, unless a footprint of the run's other parts takes them one way only.
-void PkgHoldAmbiguousPads(const CPackageDef& def, CPackageSearch& search, const CApertureList& list)
-{
-    if (!search.FirstHoldFor(def))
-        return;
-    for (CLayer* layer : {search.Settings().top, search.Settings().bottom}) {
-        if (!layer)
-            continue;
-        std::unordered_map<CDbFlash*, std::unordered_set<CDbFlash*>> partners;
-        PkgCollectPartners(search, *layer, def, list, kPkgRowsAlongY, partners);
-        PkgCollectPartners(search, *layer, def, list, kPkgRowsAlongX, partners);
-        std::unordered_set<const CDbFlash*> seen;
-        std::vector<std::pair<CDbFlash*, CDbFlash*>> pairs;
-        // Groups are walked from the layer's flashes in layer order, so that the pairs kept for
-        // the question come in the same order on every run.
-        for (CDbFlash* start : search.Flashes(*layer)) {
-            const auto found = partners.find(start);
-            if (found == partners.end() || found->second.empty() || seen.count(start))
-                continue;
-            std::vector<CDbFlash*> group{start};
-            seen.insert(start);
-            size_t links = 0;
-            bool chain = true;
-            for (size_t k = 0; k < group.size(); ++k) {
-                const auto& others = partners[group[k]];
-                links += others.size();
-                chain = chain && others.size() <= 2;
-                for (CDbFlash* o : others)
-                    if (seen.insert(o).second)
-                        group.push_back(o);
-            }
-            // A chain: no pad with three partners and no loop (links counted from both ends).
-            chain = chain && links / 2 + 1 == group.size();
-            if (chain && group.size() % 2 == 0)
-                continue;
-            for (CDbFlash* f : group) {
-                search.HoldPad(def, *f);
-                for (CDbFlash* o : partners[f])
-                    if (PkgBefore(f, o))
-                        pairs.emplace_back(f, o);
-            }
-        }
-        std::sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) {
-            return PkgBefore(x.first, y.first) || (x.first == y.first && PkgBefore(x.second, y.second));
-        });
-        for (const auto& [a, b] : pairs)
-            search.NoteHeldPair({&def, layer, a, b});
-    }
-}
-
 void Identify2Pin(const CPackageDef& def, CLayer& layer, CPackageSearch& search, const CApertureList& list)
 {
-    PkgHoldAmbiguousPads(def, search, list);
     CPkgPass vertical(search, list, def, layer, kPkgRowsAlongY, false);
     CPkgPass horizontal(search, list, def, layer, kPkgRowsAlongX, false);
-    // Held pads are left to the footprints and the question.
-    for (CPkgPass* pass : {&vertical, &horizontal})
-        for (size_t i = 0; i < pass->pads.size(); ++i)
-            if (search.IsHeldFor(def, *pass->pads[i].flash))
-                pass->Drop(static_cast<int>(i));
     bool horizontalMade = false;
     for (;;) {
         vertical.Rewind();
@@ -1411,21 +1305,6 @@ CPackageSearch::CPackageSearch(CLayerTable& design, const PackageSearchSettings&
 {}
 
 CPackageSearch::~CPackageSearch() = default;
-
-bool CPackageSearch::TakeHeld(const CFP2Pins& candidate)
-{
-    const CDbFlash* a = ResolvePad(m_design, candidate.padA);
-    const CDbFlash* b = ResolvePad(m_design, candidate.padB);
-    if (!a || !b || (!IsHeld(*a) && !IsHeld(*b)))
-        return false;
-    // The searches of every part made find the same pairs again: each goes in once.
-    if (m_heldQueued.insert(a < b ? std::make_pair(a, b) : std::make_pair(b, a)).second) {
-        CFP2Pins held = candidate;
-        held.held = true;
-        AddTwoPinCandidate(TwoPinCandidates(), held);
-    }
-    return true;
-}
 
 CFlashIndex& CPackageSearch::Index(CLayer& layer)
 {

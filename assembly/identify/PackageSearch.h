@@ -8,10 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
-#include <unordered_set>
-#include <utility>
 #include <vector>
 
 #include "assembly/identify/PartIdentification.h"
@@ -25,7 +22,6 @@ class CFootPrint;
 class CLayer;
 class CLayerTable;
 class CPackageDef;
-struct CFP2Pins;
 
 // What a run hands to the searches.
 struct PackageSearchSettings {
@@ -75,35 +71,6 @@ public:
     void NoteCreated(const CFootPrint& fp);
     void NotePart() { ++m_partsMade; }
 
-    // Pads a two-pin definition pairs more than one way (see the source): their pairs are left
-    // to the ambiguity question instead of being made in the order found.
-    void HoldPad(const CPackageDef& def, const CDbFlash& pad)
-    {
-        m_held.insert(&pad);
-        m_heldFor[&def].insert(&pad);
-    }
-    // Held for any definition (the footprint searches) or for the one given (its own passes).
-    bool IsHeld(const CDbFlash& pad) const { return m_held.count(&pad) != 0; }
-    bool IsHeldFor(const CPackageDef& def, const CDbFlash& pad) const
-    {
-        const auto it = m_heldFor.find(&def);
-        return it != m_heldFor.end() && it->second.count(&pad) != 0;
-    }
-    // True once for each definition: the first call marks it.
-    bool FirstHoldFor(const CPackageDef& def) { return m_heldFor.try_emplace(&def).second; }
-    // For the footprint searches of the run: a pair with a held pad joins the run's two-pin
-    // candidate set, marked held, once (true); any other pair is theirs to make (false).
-    const std::function<bool(const CFP2Pins&)>* HeldTest() const { return &m_heldTest; }
-    // A pair of held pads a definition found, kept for the question when no footprint takes them.
-    struct HeldPair {
-        const CPackageDef* def;
-        CLayer* layer;
-        CDbFlash* a;
-        CDbFlash* b;
-    };
-    void NoteHeldPair(const HeldPair& pair) { m_heldPairs.push_back(pair); }
-    const std::vector<HeldPair>& HeldPairs() const { return m_heldPairs; }
-
 private:
     CLayerTable& m_design;
     PackageSearchSettings m_settings;
@@ -113,12 +80,6 @@ private:
     STRID m_shapeSet = 0;
     std::vector<int> m_created;  // footprint numbers, not pointers: the library may delete them
     int m_partsMade = 0;
-    std::unordered_set<const CDbFlash*> m_held;
-    std::map<const CPackageDef*, std::unordered_set<const CDbFlash*>> m_heldFor;
-    std::vector<HeldPair> m_heldPairs;
-    std::set<std::pair<const CDbFlash*, const CDbFlash*>> m_heldQueued;  // pad pairs, lower first
-    std::function<bool(const CFP2Pins&)> m_heldTest = [this](const CFP2Pins& c) { return TakeHeld(c); };
-    bool TakeHeld(const CFP2Pins& candidate);
 };
 
 // Finds every occurrence of the definition among the free flashes of the layer and makes a part of
@@ -130,13 +91,6 @@ void IdentifyPackage(const CPackageDef& def, CLayer& layer, CPackageSearch& sear
 // was cancelled.
 CFootPrint* FindOrCreateFootPrintForPads(const CPackageDef& def, std::vector<CDbFlash*>& pads, CLayer& layer,
                                          CPackageSearch& search, CDevice*& createdDevice, bool& created);
-
-// A pair of held pads: its footprint found or made as for a part, the pair put into the run's
-// two-pin candidate set for the ambiguity question; false when no footprint was had.
-bool QueueAmbiguousPair(const CPackageDef& def, std::vector<CDbFlash*> pads, CLayer& layer, CPackageSearch& search);
-// After the searches: the held pairs whose pads are still free and in no candidate of the set (no
-// footprint of the run's unambiguous parts took either pad) are queued for the question; the count.
-int QueueUntakenHeldPairs(CPackageSearch& search);
 
 // Makes the part of one accepted group; false when no part was made.
 bool CreatePartFromPads(const CPackageDef& def, std::vector<CDbFlash*> pads, CLayer& layer, CPackageSearch& search);

@@ -374,7 +374,7 @@ int IdentifyOnLayer(CFootPrint& fp, FootprintSearch& search)
                 }
             };
         return IdentifyTwoPin(fp, search.index, search.design, search.tolerance, search.errors, search.doNotPrompt,
-                              ask, search.held);
+                              ask);
     }
     return IdentifyMultiPin(fp, search);
 }

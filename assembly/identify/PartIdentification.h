@@ -13,7 +13,6 @@ class CAnalysisErrorList;
 class CDbFlash;
 class CDevice;
 class CFlashIndex;
-struct CFP2Pins;
 class CFootPrint;
 class CLayer;
 class CLayerTable;
@@ -60,9 +59,6 @@ struct FootprintSearch {
     // With the silk check: the silk outlines of the side, against which multi-pin placements are
     // judged; null: not judged.
     const CSilkIndex* silk = nullptr;
-    // Without prompts, takes a two-pin pair that is not to be made now (true): the run leaves it
-    // to the ambiguity question. Null: every pair is made.
-    const std::function<bool(const CFP2Pins&)>* held = nullptr;
 };
 
 // Pin-count dispatch on one pad layer (the footprint mirrored for bottom-side layers unless the

@@ -11,7 +11,6 @@
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
-#include <set>
 #include <utility>
 
 #include "analysis/AnalysisView.h"
@@ -733,19 +732,9 @@ int TwoPinPhase3(CFP2PinsSet& set, CLayerTable& design, CAnalysisErrorList* erro
     CPhaseProgress progress("Processing 2 pin Footprints (phase 3 of 3)");
     const long long total = static_cast<long long>(set.top.size() + set.bottom.size());
     long long done = 0;
-    // A held pair is judged on the set as it stands now: refusing its rivals does not make it a
-    // part unasked, since its pads alone cannot tell which pairing is the part.
-    using PairKey = std::tuple<int, std::int64_t, int, std::int64_t>;
-    auto pairKey = [](const CFP2Pins& c) { return PairKey{c.padA.layer, c.padA.index, c.padB.layer, c.padB.index}; };
-    std::set<PairKey> heldShared;
-    for (std::vector<CFP2Pins>* list : {&set.top, &set.bottom})
-        for (const CFP2Pins& c : *list)
-            if (c.held && CandidateSharesPad(*list, c))
-                heldShared.insert(pairKey(c));
-    auto askedAnyway = [&](const CFP2Pins& c) { return c.held && heldShared.count(pairKey(c)) != 0; };
     auto decide = [&](const CFP2Pins& c, bool shared) {
         progress.Set(++done, total);
-        const bool ambiguous = !c.silkOutline && (shared || askedAnyway(c));
+        const bool ambiguous = !c.silkOutline && shared;
         if (!ambiguous)
             return 0;
         // The side of pad A is the one shown while the user decides.
@@ -870,29 +859,8 @@ bool PickTwoPinCandidate(CFP2PinsSet& set, const TPt<int>& point, CLayerTable& d
     return taken;
 }
 
-void RemoveRepeatedHeldCandidates(CFP2PinsSet& set)
-{
-    for (std::vector<CFP2Pins>* list : {&set.top, &set.bottom}) {
-        using Key = std::pair<std::uint64_t, std::uint64_t>;
-        auto key = [](const CFP2Pins& c) {
-            const std::uint64_t a = PadKey(c.padA), b = PadKey(c.padB);
-            return Key{std::min(a, b), std::max(a, b)};
-        };
-        std::set<Key> plain, kept;
-        for (const CFP2Pins& c : *list)
-            if (!c.held)
-                plain.insert(key(c));
-        std::vector<CFP2Pins> out;
-        for (const CFP2Pins& c : *list)
-            if (!c.held || (!plain.count(key(c)) && kept.insert(key(c)).second))
-                out.push_back(c);
-        *list = std::move(out);
-    }
-}
-
 int IdentifyTwoPin(CFootPrint& fp, const CFlashIndex& index, CLayerTable& design, int tolerance,
-                   CAnalysisErrorList* errors, bool doNotPrompt, const TwoPinPartQuestion& ask,
-                   const std::function<bool(const CFP2Pins&)>* held)
+                   CAnalysisErrorList* errors, bool doNotPrompt, const TwoPinPartQuestion& ask)
 {
     if (fp.GetPinCount() != 2)
         return 0;
@@ -906,10 +874,6 @@ int IdentifyTwoPin(CFootPrint& fp, const CFlashIndex& index, CLayerTable& design
                     AddTwoPinCandidate(set, c);
             return 0;
         }
-        if (held && *held)
-            for (std::vector<CFP2Pins>* list : {&own.top, &own.bottom})
-                list->erase(std::remove_if(list->begin(), list->end(), [&](const CFP2Pins& c) { return (*held)(c); }),
-                            list->end());
         return ResolveTwoPinCandidates(own, design, errors);
     }
     // With a prompt: each pair in turn, a made part taking its pads out of later pairs.

@@ -43,9 +43,6 @@ struct CFP2Pins {
     bool top = true;
     bool silkOutline = false;
     int group = 0;  // pad-sharing group, numbered when the review starts
-    // Left by a package run whose pads pair more than one way: when it shares a pad as phase 3
-    // begins, it is asked about even once its rivals were refused.
-    bool held = false;
     TRct<int> extents;  // the union of both pads' boxes
 
     bool SharesPad(const CFP2Pins& o) const
@@ -154,13 +151,10 @@ bool PickTwoPinCandidate(CFP2PinsSet& set, const TPt<int>& point, CLayerTable& d
 
 // A two-pin footprint on one layer outside the three-phase run: with doNotPrompt collected and
 // resolved at once (or left in the set when the footprint defers resolution); otherwise each pair
-// asked through the question. With doNotPrompt, a pair that held takes is not made.
+// asked through the question.
 using TwoPinPartQuestion = std::function<int(CDbFlash* a, CDbFlash* b, int& rotation, std::string& refDes)>;
 int IdentifyTwoPin(CFootPrint& fp, const CFlashIndex& index, CLayerTable& design, int tolerance,
-                   CAnalysisErrorList* errors, bool doNotPrompt, const TwoPinPartQuestion& ask,
-                   const std::function<bool(const CFP2Pins&)>* held = nullptr);
-// Of held candidates of the same two pads the first stays, and none where an unheld one has them.
-void RemoveRepeatedHeldCandidates(CFP2PinsSet& set);
+                   CAnalysisErrorList* errors, bool doNotPrompt, const TwoPinPartQuestion& ask);
 
 // Phase 1 of the three-phase run: every two-pin footprint of the work list (taken out of it, in
 // order) collects its candidates on both sides; then phase 2. Its parts come back; cancelled is

@@ -614,52 +614,6 @@ TEST_F(PackageSearchTest, TwoPinPairsSharingAPadAreSettledByTheQuestion)
     }
 }
 
-// Without the two-pin check: pads that pair more than one way under a definition are not paired in
-// the search's order but asked about at the end, each pair that shared a pad as the question began,
-// even once its rivals were refused; a chain of an even number of pads, a lone pair and a block that
-// a footprint of the board's other parts takes one way only need no question.
-TEST_F(PackageSearchTest, PadsPairingMoreThanOneWayAreAskedAbout)
-{
-    constexpr const char* kChip = "C0603,1,2,,,55-67,27-41,29-41\n";
-    const int pad = Rect(40 * kMil, 30 * kMil);
-    struct Case {
-        const char* what;
-        std::vector<TPt<int>> pads;  // in mils
-        std::vector<int> answers;  // to "Ambiguous Part Orientation", in turn
-        size_t asked;
-        size_t parts;
-    } cases[] = {
-        {"a lone pair", {{0, 0}, {0, 62}}, {}, 0, 1},
-        {"a block of four nobody answers", {{0, 0}, {0, 62}, {60, 0}, {60, 62}}, {}, 4, 0},
-        {"a block of four, both pairs of one way taken", {{0, 0}, {0, 62}, {60, 0}, {60, 62}}, {IdYes, IdYes}, 2, 2},
-        {"a row of three", {{0, 0}, {0, 62}, {0, 124}}, {}, 2, 0},
-        {"two chips end to end", {{0, 0}, {0, 62}, {0, 124}, {0, 186}}, {}, 0, 2},
-        // The lone pair's footprint fits the block's pairs along y only (its pitch), so they are
-        // told without a question.
-        {"a block a footprint tells", {{0, 0}, {0, 62}, {60, 0}, {60, 62}, {400, 0}, {400, 62}}, {}, 0, 3},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (const auto& fp : GetFootPrintLibrary(*m_table).footprints)
-            m_table->DeletePartBlocksOfFootprint(fp->number);
-        GetFootPrintLibrary(*m_table).footprints.clear();
-        m_table->GetLayer(kTop)->Clear(false);
-        for (const TPt<int>& p : c.pads)
-            Flash(kTop, {p.x * kMil, p.y * kMil}, pad);
-        LastPartIdSettings() = CPartIdDlg();
-        LastPartIdSettings().doNotPrompt = true;
-        HeadlessUiPort().Clear();
-        for (int answer : c.answers)
-            HeadlessUiPort().PushAnswer(answer);
-        ASSERT_TRUE(Run(kChip));
-        size_t asked = 0;
-        for (const HeadlessMessageRecord& m : HeadlessUiPort().Messages())
-            asked += m.request.caption == "Ambiguous Part Orientation";
-        EXPECT_EQ(asked, c.asked);
-        EXPECT_EQ(Parts().size(), c.parts);
-    }
-}
-
 TEST_F(PackageSearchTest, TwoPinFootprintsNoPartUsesAreRemoved)
 {
     const int pad = Rect(35 * kMil, 32 * kMil);

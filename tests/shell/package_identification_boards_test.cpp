@@ -21,7 +21,6 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/PackageIdRun.h"
 #include "assembly/identify/PartIdentification.h"
-#include "assembly/identify/TwoPinIdentification.h"
 #include "assembly/parts/PartRecord.h"
 #include "core/TPt.h"
 #include "layers/Layer.h"
@@ -29,7 +28,6 @@
 #include "layers/LayerTypes.h"
 #include "model/PartBlock.h"
 #include "platform/Paths.h"
-#include "platform/UiPort.h"
 #include "support/GerberLayerFile.h"
 #include "platform/archive/Archive.h"
 #include "apertures/Aperture.h"
@@ -119,11 +117,6 @@ struct Board {
     const char* zip = nullptr;  // the layers' archive in the folder, unpacked first
     // The file gives a bottom part's rotation as seen from below, turning the other way round.
     bool bottomSeenFromBelow = false;
-    // Ambiguous two-pin questions of the run (pairs whose pads pair more than one way).
-    size_t asked = 0;
-    // Who answers them: nobody (the box's own answer, No), or a user who knows the board and
-    // takes a pair exactly when the file has a part of its side at the pair's centre.
-    bool answerFromFile = false;
 };
 
 class PackageIdentificationBoardsTest : public shelltest::ProgramTest {
@@ -168,30 +161,9 @@ protected:
         // drawn, so that pads the CAD tool wrote as turned outlines carry their angle.
         design.ConvertCustomsToIntrinsics();
         design.CorrectCustomApertureOrigins(false);
-        const std::vector<BoardEntry> entries = board.read(places);
-        PackageIdPorts ports;
-        size_t answered = 0;
-        if (board.answerFromFile)
-            ports.ambiguity = [&](const CFP2Pins& c, bool) {
-                ++answered;
-                const CDbFlash* a = ResolvePad(design, c.padA);
-                const CDbFlash* b = ResolvePad(design, c.padB);
-                if (!a || !b)
-                    return 1;
-                const TPt<int> mid{(a->GetLocation().x + b->GetLocation().x) / 2,
-                                   (a->GetLocation().y + b->GetLocation().y) / 2};
-                for (const BoardEntry& e : entries)
-                    if (e.top == c.top && std::abs(mid.x - e.at.x) <= board.window &&
-                        std::abs(mid.y - e.at.y) <= board.window)
-                        return 0;
-                return 1;
-            };
-        const auto result = IdentifyPartsByPackageDefinitions(design, ports);
+        const auto result = IdentifyPartsByPackageDefinitions(design, {});
         ASSERT_TRUE(result);
-        size_t boxes = 0;
-        for (const HeadlessMessageRecord& m : HeadlessUiPort().Messages())
-            boxes += m.request.caption == "Ambiguous Part Orientation" ? 1 : 0;
-        EXPECT_EQ(board.answerFromFile ? answered : boxes, board.asked) << "ambiguous pairs asked about";
+        const std::vector<BoardEntry> entries = board.read(places);
         const std::vector<CPartBlock*> parts = design.GetPartBlocks();
         std::vector<bool> used(parts.size(), false);
         std::map<std::string, int> inFile, found;
@@ -235,61 +207,34 @@ protected:
     }
 };
 
-// The panel's pad masters. Pads that pair more than one way under a definition are asked about
-// instead of being paired in the search's order: the 0402 chips in two-by-two blocks of equal pads
-// 1.0 mm apart one way and 0.9 to 1.025 mm the other (72 CAP0402: the 0402 definition takes either
-// pairing and the footprints of the board's other 0402 pads fit both), R32 and C52 (a row of four
-// 0201 pads with a third chip's pads 0.65 mm beside two of them), and the rows of three equal pads
-// of the LD39100 regulators and the SKY13411 switches, which no definition describes. Excused
-// either way, by the rules as they stand:
-// - the four SOT23-3: a neighbouring 0402 pad crosses the rectangle of the group's pad centres,
-//   and a group is refused when a non-round flash lies in or crosses that rectangle;
-// - R59 and R62 of each board (8 RES0402): alternative 0 ohm links on the bottom whose second pads
-//   overlap 14 um apart, so that the other link's pad crosses each pair's rectangle and the pair
-//   rule refuses both;
-// - four extras: the two larger pads of each ESD7016 diode (no definition describes it), 0.65 by
-//   0.45 mm and 1.16 mm apart, are an 0402 land by every rule and pair no other way.
-// The chips at 45 and 135 degrees, whose pads the file flashes as turned outlines, are found once
-// the import has made them turned rectangles.
-Board LimeSdrPanel()
+TEST_F(PackageIdentificationBoardsTest, LimeSdrPanelPadMasters)
 {
-    return {"limesdr panel",
-            "gerber/altium-limesdr-mini-panel",
-            "LimeSDR_Mini_1v2_Rounded_panel.GPT",
-            "LimeSDR_Mini_1v2_Rounded_panel.GPB",
-            "bom-centroid/altium-limesdr-mini-panel/Pick Place for LimeSDR_Mini_1v2_Rounded_panel.txt",
-            ReadAltiumPickPlace,
-            5000,
-            {{"CAP0201", {404, 400}},
-             {"RES0201", {164, 160}},
-             {"CAP0402", {356, 284}},
-             {"RES0402", {400, 392}},
-             {"CAP0603", {60, 60}},
-             {"RES0805", {16, 16}},
-             {"RES0805_0603", {8, 8}},
-             {"SOT23-3", {4, 0}}},
-            4};
-}
-
-TEST_F(PackageIdentificationBoardsTest, LimeSdrPanelPadMastersUnanswered)
-{
-    // Nobody answers the questions: the box's own answer, No, makes no part of a pair asked about.
-    Board board = LimeSdrPanel();
-    board.asked = 236;
-    Check(board);
-}
-
-TEST_F(PackageIdentificationBoardsTest, LimeSdrPanelPadMastersAnswered)
-{
-    // A user who knows the board answers each question: every pair asked about that is a part of
-    // the file is taken, and no other.
-    Board board = LimeSdrPanel();
-    board.listed["CAP0201"].second = 404;
-    board.listed["RES0201"].second = 164;
-    board.listed["CAP0402"].second = 356;
-    board.answerFromFile = true;
-    board.asked = 188;
-    Check(board);
+    // Misses: 64 CAP0402 and their 64 parts turned a quarter (extras): the panel puts 0402 chips in
+    // two-by-two blocks of equal pads 1.0 mm apart one way and 1.0 to 1.025 mm the other, which
+    // the 0402 definition takes either way, so the pads alone cannot tell the pairs; the run makes
+    // the other pairing without asking which (not settled why); the four SOT23-3, whose group rectangle a
+    // neighbouring 0402 pad crosses (the foreign-pad rule); R59 and R62 of each of the four boards
+    // (8 RES0402), two alternative 0 ohm links on the bottom whose second pads overlap 14 um
+    // apart: each pair's segment crosses the other link's pad, so the two-pin search takes
+    // neither. The other 44 extras: pairs of the pads of the SKY13411 switches and the ESD7016
+    // diodes, which no definition describes. The chips at 45 and 135 degrees, whose pads the file
+    // flashes as turned outlines, are found once the import has made them turned rectangles.
+    Check({"limesdr panel",
+           "gerber/altium-limesdr-mini-panel",
+           "LimeSDR_Mini_1v2_Rounded_panel.GPT",
+           "LimeSDR_Mini_1v2_Rounded_panel.GPB",
+           "bom-centroid/altium-limesdr-mini-panel/Pick Place for LimeSDR_Mini_1v2_Rounded_panel.txt",
+           ReadAltiumPickPlace,
+           5000,
+           {{"CAP0201", {404, 404}},
+            {"RES0201", {164, 164}},
+            {"CAP0402", {356, 292}},
+            {"RES0402", {400, 392}},
+            {"CAP0603", {60, 60}},
+            {"RES0805", {16, 16}},
+            {"RES0805_0603", {8, 8}},
+            {"SOT23-3", {4, 0}}},
+           108});
 }
 
 // KiCad's position file: designator, mid x, mid y (mm), rotation, side; the footprints come from
