@@ -235,6 +235,13 @@ struct Excused {
     const char* reason;
 };
 
+// A package whose first entry's window, the box of its pin 1 mirrored about its middle, takes a
+// neighbour's pad: half the width and height of the window round the middle, in units.
+struct PackageWindow {
+    const char* package;
+    int halfWidth, halfHeight;
+};
+
 struct ArtworkFigures {
     int right = 0;
     int measured = 0;  // entries less the excused ones
@@ -249,11 +256,11 @@ struct ArtworkFigures {
 // The library made by FOOTPRINTID over the first listed entry of each package (on its side's copper:
 // the macro reaches the bottom pads with the top layers hidden), the window the box of its pin 1
 // mirrored about its middle; its parts deleted and the library run made over both sides without
-// prompts; then each entry matched to the part on its side whose
-// pads' box holds its middle (the one whose centre is nearest when several do), its rotation off the
-// file's by one constant per package and side, modulo the footprint's symmetry.
+// prompts; then each entry matched to the part on its side whose pads' box holds its middle (the one
+// whose centre is nearest when several do), its rotation off the file's by one constant per package
+// and side (the difference most of them share), modulo the footprint's symmetry.
 ArtworkFigures MeasureArtwork(CLayerTable& design, CLayer& top, CLayer& bottom, const std::vector<Placement>& entries,
-                              const std::vector<Excused>& excused)
+                              const std::vector<Excused>& excused, const std::vector<PackageWindow>& windows = {})
 {
     ArtworkFigures out;
     const auto isExcused = [&](const Placement& e) {
@@ -263,7 +270,10 @@ ArtworkFigures MeasureArtwork(CLayerTable& design, CLayer& top, CLayer& bottom, 
     for (const Placement& e : entries) {
         if (made.count(e.package) || isExcused(e))
             continue;
-        const TPt<int> d(std::abs(e.pad.x - e.mid.x), std::abs(e.pad.y - e.mid.y));
+        TPt<int> d(std::abs(e.pad.x - e.mid.x), std::abs(e.pad.y - e.mid.y));
+        for (const PackageWindow& w : windows)
+            if (e.package == w.package)
+                d = TPt<int>(w.halfWidth, w.halfHeight);
         made[e.package] = IdentifyPartAtPointMacro(design, TPt<int>(e.mid.x - d.x, e.mid.y - d.y),
                                                    TPt<int>(e.mid.x + d.x, e.mid.y + d.y), e.top ? &top : &bottom)
                               .partMade;
@@ -283,7 +293,7 @@ ArtworkFigures MeasureArtwork(CLayerTable& design, CLayer& top, CLayer& bottom, 
     for (const CPartBlock* part : parts)
         boxes.push_back(PartPadsExtents(*part));
     std::vector<bool> used(parts.size(), false);
-    std::map<std::pair<std::string, bool>, int> offset;  // (package, top): rotation difference
+    std::vector<std::pair<const Placement*, int>> found;  // entries with a part: the angle difference
     for (const Placement& e : entries) {
         if (isExcused(e)) {
             // An excuse holds only while no pad of the entry's side lies within 1 mm of its point.
@@ -312,13 +322,25 @@ ArtworkFigures MeasureArtwork(CLayerTable& design, CLayer& top, CLayer& bottom, 
         }
         used[static_cast<size_t>(hit)] = true;
         const CPartBlock& part = *parts[static_cast<size_t>(hit)];
-        const int difference = ((NormalisePartAngle(part.GetAngle()) - e.rotation) % 360000 + 360000) % 360000;
-        const auto [known, fresh] = offset.emplace(std::make_pair(e.package, e.top), difference);
+        // A bottom part's angle turns its mirrored footprint, so it runs against the file's, which
+        // is seen from the top: there the sum is the package's constant.
+        const int angle = NormalisePartAngle(part.GetAngle());
         CFootPrint* fp = PartFootprintForEdit(part);
         const int symmetry = fp ? fp->GetSymmetryAngle() : 0;
         const int period = symmetry > 0 ? symmetry : 360000;
-        if (!fresh && ((known->second - difference) % period + period) % period != 0) {
-            out.missed += e.refDes + "(" + e.package + " at " + std::to_string(difference - known->second) + ") ";
+        const int difference = ((e.top ? angle - e.rotation : angle + e.rotation) % period + period) % period;
+        found.push_back({&e, difference});
+    }
+    // The package's constant is the difference most of its entries on the side share.
+    std::map<std::pair<std::string, bool>, std::map<int, int>> votes;
+    for (const auto& [e, difference] : found)
+        ++votes[{e->package, e->top}][difference];
+    for (const auto& [e, difference] : found) {
+        const std::map<int, int>& v = votes[{e->package, e->top}];
+        const int constant =
+            std::max_element(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+        if (difference != constant) {
+            out.missed += e->refDes + "(" + e->package + " at " + std::to_string(difference - constant) + ") ";
             continue;
         }
         ++out.right;
@@ -393,13 +415,11 @@ TEST_F(ArtworkRecallTest, DISABLED_ProtelBoardPartsFromItsPadsMatchThePickAndPla
     EXPECT_EQ(f.parts, f.used) << "parts where the file has none: " << f.extras;
 }
 
-// Kept off until it reaches 100 %: the panel's pad masters as the electrical layers. Measured: 1,608
-// of the 1,636 placements right (the 12 shield entries excused), 1,632 parts made of which 1,620
-// match a placement. Per board: R59 and R62 (two 0 ohm links on the bottom whose second pads
-// overlap), C172 (its pad pair taken by a neighbouring part); R90, R11 (chips at 135 degrees on the
-// bottom) and VT1, VT3 (SOT-143 on the bottom) found on their pads, their angles off the package's
-// constant by 90 and 180 degrees. The 12 extras: pairs and rows of pads of larger parts (SMD2_7,
-// SMD5_2, SMD7_3, 4 each).
+// Kept off until it reaches 100 %: the panel's pad masters as the electrical layers. Measured: 1,628
+// of the 1,636 placements right (the 12 shield entries excused), 1,632 parts made of which 1,624
+// match a placement. Missed: R59 and R62 of each board, two 0 ohm links on the bottom whose second
+// pads overlap 14 um apart. The 12 extras: pairs and rows of pads of larger parts (SMD2_7, SMD5_2,
+// SMD7_3, 4 each).
 TEST_F(ArtworkRecallTest, DISABLED_LimesdrPanelPartsFromItsPadsMatchThePickAndPlaceFile)
 {
     const std::string root = PRADELIX_SHARED_TESTDATA;
@@ -425,7 +445,9 @@ TEST_F(ArtworkRecallTest, DISABLED_LimesdrPanelPartsFromItsPadsMatchThePickAndPl
     const char* const offPanel = "the shield's entries of each board are listed at x -100 mm, off the panel, "
                                  "where neither pad master has a pad";
     const ArtworkFigures f =
-        MeasureArtwork(design, *top, *bottom, entries, {{"MECH5", offPanel}, {"MECH7", offPanel}, {"MECH15", offPanel}});
+        MeasureArtwork(design, *top, *bottom, entries, {{"MECH5", offPanel}, {"MECH7", offPanel}, {"MECH15", offPanel}},
+                       // VT4's pin-1 box reaches C172's pad; 0.25 mm less each way holds only its own three
+                       {{"SOT23-3", 90000, 70000}});
     EXPECT_EQ(f.padsOfExcused, "");
     EXPECT_EQ(f.right, f.measured) << f.right << " right of " << f.measured << "; no part from the window of: "
                                    << f.noLibrary << "; missed: " << f.missed;
