@@ -11,8 +11,9 @@ the second reads the board's top and bottom copper Gerber as the Top and Bottom 
 whose components are compared with the position file. An entry is right when a part of the same
 footprint lies on its side and the box of its pad centres, grown by 0.3 mm, holds the entry's point
 (KiCad's position file negates x of bottom parts), its angle off the file's by one constant per
-footprint and side; one half a turn off that constant is counted right and listed apart (a
-footprint that looks the same turned by half a turn).
+footprint and side (the difference most of its entries share; on the bottom the sum, as the
+program's angle turns the mirrored footprint); half a turn off that constant counts right and is
+listed apart (a footprint that looks the same turned by half a turn).
 """
 import argparse
 import csv
@@ -94,9 +95,9 @@ def components(path, bottom_layer):
         ca, sa = math.cos(math.radians(rot)), math.sin(math.radians(rot))
         pads = []
         for px, py in pins.get(c.get("packageRef"), []) or [(0.0, 0.0)]:
-            if mirror:
-                px = -px
-            pads.append((x0 + px * ca - py * sa, y0 + px * sa + py * ca))
+            # turned, then mirrored in x (as the program places a mirrored part)
+            qx, qy = px * ca - py * sa, px * sa + py * ca
+            pads.append((x0 - qx if mirror else x0 + qx, y0 + qy))
         # KiCad's GenCAD names a footprint's further shapes (another pad set, a flipped copy) with
         # "_0", "_1", ... after the footprint's name, which the position file does not
         package = re.sub(r"_[0-9]+$", "", c.get("packageRef", "").split(":", 1)[-1])
@@ -148,7 +149,7 @@ def check(board, program, work, customs):
     right = 0
     misses = []
     half_turns = []
-    offsets = {}
+    found = []
     for e in entries:
         held = [i for i, p in enumerate(parts) if p["bottom"] == e["bottom"] and holds(p, e["x"], e["y"])]
         same = [i for i in held if parts[i]["package"] == e["package"]]
@@ -161,16 +162,26 @@ def check(board, program, work, customs):
                 used.add(best)
             continue
         used.add(best)
-        diff = (parts[best]["rot"] - e["rot"]) % 360.0
-        key = (e["package"], e["bottom"])
-        known = offsets.setdefault(key, diff)
-        off = (diff - known) % 360.0
-        if 0.05 < off < 359.95:
-            # a half turn is the same placement for a footprint symmetric under it: listed apart
-            (half_turns if abs(off - 180.0) <= 0.05 else misses).append(
-                "%s (%s, angle %.1f)" % (e["ref"], e["package"], off))
-            if abs(off - 180.0) > 0.05:
-                continue
+        # a bottom part's angle turns its mirrored footprint, against the file's: the sum is the
+        # footprint's constant there
+        rot = parts[best]["rot"]
+        diff = round(((rot + e["rot"]) if e["bottom"] else (rot - e["rot"])) % 360.0, 1) % 360.0
+        found.append((e, diff))
+    # the constant of a footprint and side: the difference most of its entries share, a half turn
+    # folded onto it
+    votes = {}
+    for e, diff in found:
+        votes.setdefault((e["package"], e["bottom"]), []).append(diff % 180.0)
+    for e, diff in found:
+        v = votes[(e["package"], e["bottom"])]
+        constant = max(sorted(set(v)), key=v.count)
+        if abs(diff % 180.0 - constant) > 0.05:
+            misses.append("%s (%s, angle %.1f)" % (e["ref"], e["package"], (diff - constant) % 360.0))
+            continue
+        firsts = [d for f, d in found if (f["package"], f["bottom"]) == (e["package"], e["bottom"])
+                  and abs(d % 180.0 - constant) <= 0.05]
+        if abs(diff - max(sorted(set(firsts)), key=firsts.count)) > 0.05:
+            half_turns.append("%s (%s)" % (e["ref"], e["package"]))
         right += 1
     return {"board": name, "entries": len(entries), "right": right, "parts": len(parts),
             "extra": len(parts) - len(used), "footprints": sum(1 for line in open(fpl, errors="replace")
