@@ -376,14 +376,14 @@ std::vector<Placement> ReadAltiumPlacements(const std::string& path)
     return out;
 }
 
-// Kept off until it reaches 100 %. Measured: 272 of the 281 entries right (HEAD excused), 371 parts
-// made of which 272 match an entry. The windows of the first SO-16, SOL-28, 1206-D_REFL, SSOP-28
-// (U200, listed a second time as SOL-28) and IDC6 make no part (pin 1 is no corner of their pin
-// rectangle, or the window takes a neighbour's pads); P101 P102 (BOURNS3314J), U101 U203 (OPTO1)
-// and T200 are not found again. The 99 extras: through-hole pads are on both copper layers and no
-// drill data is given, so through-hole parts are found once more on the bottom (SMD10_1 x6, SMD1_2
-// x19, ...), and the one-pin footprints of the test points (LPT50X50, 55) take the equal pads of
-// other parts.
+// Kept off until it reaches 100 %. Measured: 272 of the 279 entries right (HEAD, P100 and U100
+// excused), 372 parts made of which 272 match an entry. The windows of the first SO-16, SOL-28,
+// 1206-D_REFL, OPTO1 (U101), SSOP-28 (U200, listed a second time as SOL-28) and IDC6 make no part:
+// each takes two flashes on one spot (a track end's or a via's flash on a pad), and pads stacked on
+// one spot make no footprint; T200 is not found. The 100 extras: through-hole pads are on both copper
+// layers and no drill data is given, so through-hole parts are found once more on the bottom
+// (SMD10_1 x6, SMD1_2 x19, ...), and the one-pin footprint of the test points (LPT50X50, 55) takes
+// the equal pads of other parts.
 TEST_F(ArtworkRecallTest, DISABLED_ProtelBoardPartsFromItsPadsMatchThePickAndPlaceFile)
 {
     const std::string root = PRADELIX_SHARED_TESTDATA;
@@ -408,7 +408,9 @@ TEST_F(ArtworkRecallTest, DISABLED_ProtelBoardPartsFromItsPadsMatchThePickAndPla
     ASSERT_GT(entries.size(), 250u);
     const ArtworkFigures f = MeasureArtwork(
         design, *top, *bottom, entries,
-        {{"HEAD", "listed at (-1968.5, -4133.9) mil, off the board, where neither copper layer has a pad"}});
+        {{"HEAD", "listed at (-1968.5, -4133.9) mil, off the board, where neither copper layer has a pad"},
+         {"P100", "no pad of the top copper within 3 mm of its point, only vias"},
+         {"U100", "no pad of the top copper within 4.9 mm of its point, only vias"}});
     EXPECT_EQ(f.padsOfExcused, "");
     EXPECT_EQ(f.right, f.measured) << f.right << " right of " << f.measured << "; no part from the window of: "
                                    << f.noLibrary << "; missed: " << f.missed;
