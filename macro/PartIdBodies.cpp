@@ -9,6 +9,7 @@
 
 #include "appsvc/LogList.h"
 #include "appsvc/Units.h"
+#include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/PackageIdRun.h"
 #include "assembly/identify/PartIdDialog.h"
 #include "assembly/identify/PartIdentification.h"
@@ -83,6 +84,11 @@ bool Go(const tagMACKEYWORD&, std::string_view)
     }
     Pending().settings.silkCheck = Pending().settings.silkCheck && Pending().settings.twoPinCheck;
     LastPartIdSettings() = Pending().settings;
+    // No dialog picks footprints here: the macro's run takes the whole library (a library just
+    // loaded has none selected).
+    for (const auto& fp : GetFootPrintLibrary(*design).footprints)
+        if (fp)
+            fp->selected = 1;
     const PartIdSummary summary = IdentifyPartsFromLibrary(*design, Pending().settings);
     SetMacroStatus(summary.failed ? 0 : 1);
     return true;

@@ -393,7 +393,13 @@ bool TrueShapeMatches(const CAperture& pin, const CAperture& flash, int angle, i
             return false;
         const long long back = flash.IsMirrored() ? angle : -static_cast<long long>(angle);
         turned->SetRotation(ReduceTurn(static_cast<long long>(flash.GetRotation()) + back));
-        return OutlinesMatch(pin, *turned, tolerance);
+        // Boxes within the tolerance each way; then what one covers and the other not must go
+        // when shrunk by half of it (shrinking by all of it took pads twice the tolerance apart).
+        const TRct<int> a = const_cast<CAperture&>(pin).GetOutlineExtents(), b = turned->GetOutlineExtents();
+        if (std::llabs(static_cast<long long>(a.Width()) - b.Width()) > tolerance ||
+            std::llabs(static_cast<long long>(a.Height()) - b.Height()) > tolerance)
+            return false;
+        return OutlinesMatch(pin, *turned, tolerance / 2);
     });
 }
 

@@ -61,7 +61,11 @@ bool FitPadMatchesPin(const CPartBlock& part, const CFootPrint& fp, int pin, con
     CLayerTable* design = PartDesign(part);
     const CApertureList* list = design ? design->GetApertureList() : nullptr;
     const CAperture* flash = list ? list->GetAperture(pad.GetDCodeValue()) : nullptr;
-    return flash && p.MatchesFlashAperture(fp.GetApertures(), *flash, part.GetAngle(), tolerance);
+    // A mirrored part turns its pads the other way round: a pad symmetric about its axes (any
+    // standard aperture) lies at the negated angle, which differs for a pad that is not square at
+    // 45 degrees, say.
+    const int angle = part.Placement.GetMirrorX() ? NormalisePartAngle(-part.GetAngle()) : part.GetAngle();
+    return flash && p.MatchesFlashAperture(fp.GetApertures(), *flash, angle, tolerance);
 }
 
 // Keeps a part's placement to give back unless kept.

@@ -546,3 +546,29 @@ TEST_F(PadApertureTest, RememberedShapeTestsAnswerAsFreshOnes)
         EXPECT_FALSE(pin.CanMatchFlashAperture(m_apertures, flash, 0, 2540)) << "resized in place";
     }
 }
+
+// The shape gate holds the boxes to the tolerance and what one pad covers and the other not to
+// half of it: a 0.6 x 0.5 mm pad is not a 0.6 x 0.6 mm pin at 0.001 inch, though the two strips
+// their difference leaves are each narrower than twice the tolerance.
+TEST_F(PadApertureTest, ShapeGateHoldsPadSizesToTheTolerance)
+{
+    const CPin pin = PinWith(CApRectangle(60000, 60000));
+    struct Case {
+        int width, height, angle;
+        bool match;
+        const char* what;
+    };
+    const Case cases[] = {
+        {60000, 50000, 0, false, "0.1 mm lower (two 0.05 mm strips)"},
+        {50000, 60000, 90000, false, "the same turned"},
+        {60000, 60000 - 2540, 0, true, "lower by the tolerance, one strip"},
+        {60000, 60000 - 2541, 0, false, "lower by one unit more"},
+        {60000 + 2540, 60000, 0, true, "wider by the tolerance, split on both sides"},
+        {60000 + 2541, 60000, 0, false, "wider by one unit more"},
+        {60000, 60000, 0, true, "the same"},
+    };
+    for (const Case& c : cases) {
+        const CApRectangle flash(c.width, c.height);
+        EXPECT_EQ(pin.CanMatchFlashAperture(m_apertures, flash, c.angle, 2540), c.match) << c.what;
+    }
+}

@@ -225,6 +225,35 @@ TEST_F(PartFitTest, RotatedMirroredCopyFitsWithMirrorXToggled)
     }
 }
 
+// A mirrored part turns its pads the other way round: a pad that is not square, on a part lying
+// at 45 degrees, is compared at the negated angle, so the mirrored fit holds and the part stays
+// mirrored (a quarter turn off was compared before, and the fit fell back to an unmirrored copy).
+TEST_F(PartFitTest, MirroredPartAtFortyFiveDegreesKeepsItsMirror)
+{
+    constexpr int kLong = 14, kLongTurned = 15;
+    m_apertures.SetShape(kLong, ApShapeRectangle, 35000, 30000, ApTypeSMT, -1);
+    m_apertures.SetShape(kLongTurned, ApShapeRectangle, 35000, 30000, ApTypeSMT, -1);
+    // The pads lie along 45 degrees, their long sides across that, at 135 degrees.
+    m_apertures.GetAt(kLongTurned)->SetRotation(135000);
+    CLayer* bottom = Layer(0, LT_BOTTOM);
+    CFootPrint* fp = FootprintOf({{0, 0}, {0, -56000}});
+    for (CPin& pin : fp->pins)
+        pin.aperture = pin.placedAperture = kLong;
+    const std::vector<CDbFlash*> pads = {FlashOf(bottom, 50000, 50000, kLongTurned),
+                                         FlashOf(bottom, 89598, 89598, kLongTurned)};
+    CPartBlock* part = BoundPart(1, fp, pads);
+    part->Top = false;
+    part->Placement.SetMirrorX(true);
+    // At the footprint's own tolerance, without the doubled rounds that let sizes pass loosely.
+    ASSERT_TRUE(TryRotations(*part, *fp, std::vector<CDbItem*>(pads.begin(), pads.end())));
+    EXPECT_TRUE(part->Placement.GetMirrorX());
+    for (int i = 0; i < 2; ++i) {
+        const TPt<int> placed = PlaceFootprintPoint(*part, fp->pins[static_cast<size_t>(i)].location);
+        const TPt<int> pad = pads[static_cast<size_t>(i)]->GetLocation();
+        EXPECT_LE(std::abs(placed.x - pad.x) + std::abs(placed.y - pad.y), 4) << i;
+    }
+}
+
 TEST_F(PartFitTest, TurnedCopyFitsByTheFarthestPads)
 {
     CLayer* top = Layer(0, LT_TOP);

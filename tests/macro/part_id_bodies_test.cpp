@@ -73,6 +73,18 @@ TEST_F(PartIdBodiesTest, GoMakesThePartsAndTakesTheTolerance)
     EXPECT_TRUE(LastPartIdSettings().doNotPrompt);
 }
 
+// Nobody picks footprints in a macro: a footprint left unselected (as a loaded library leaves its
+// footprints) is searched all the same.
+TEST_F(PartIdBodiesTest, GoSearchesEveryFootprintOfTheLibrary)
+{
+    for (const auto& fp : GetFootPrintLibrary(*GetLayerTable()).footprints)
+        fp->selected = 0;
+    Run(Block("0.001"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 1);
+    EXPECT_EQ(GetLayerTable()->GetPartBlocks().size(), 2u);
+}
+
 TEST_F(PartIdBodiesTest, ReportUnidentifiedPadsDecidesWhetherGoEndsWithTheReport)
 {
     const std::pair<const char*, int> cases[] = {{"$$NO", 0}, {"$$YES", 1}};

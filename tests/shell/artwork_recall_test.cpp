@@ -16,6 +16,7 @@
 
 #include "ProgramFixture.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/identify/PartIdentification.h"
 #include "assembly/identify/SelectFootprint.h"
 #include "assembly/parts/FlashIndex.h"
 #include "assembly/parts/PartRecord.h"
@@ -191,16 +192,23 @@ TEST_F(ArtworkRecallTest, ArenaPartsFromItsPadsMatchThePositionFile)
     RecordProperty("parts", static_cast<int>(design.GetPartBlocks().size()));
 }
 
-// One row of a Protel pick-and-place file: quoted fields, lengths in mils.
-struct ProtelEntry {
-    std::string refDes, footprint;
+// One row of a pick-and-place file: lengths in units, rotation in thousandths of a degree.
+struct Placement {
+    std::string refDes, package;
     TPt<int> mid, pad;
     bool top = true;
+    int rotation = 0;
 };
 
-std::vector<ProtelEntry> ReadProtelPlacements(const std::string& path)
+int Thousandths(const std::string& degrees)
 {
-    std::vector<ProtelEntry> out;
+    return ((static_cast<int>(std::lround(std::atof(degrees.c_str()) * 1000)) % 360000) + 360000) % 360000;
+}
+
+// Protel's: quoted fields, lengths in mils.
+std::vector<Placement> ReadProtelPlacements(const std::string& path)
+{
+    std::vector<Placement> out;
     std::ifstream in(path);
     std::string line;
     const auto mils = [](const std::string& text) { return static_cast<int>(std::lround(std::atof(text.c_str()) * 2540)); };
@@ -215,68 +223,143 @@ std::vector<ProtelEntry> ReadProtelPlacements(const std::string& path)
         }
         if (f.size() < 11 || f[0] == "Designator")
             continue;
-        out.push_back({f[0], f[1], TPt<int>(mils(f[2]), mils(f[3])), TPt<int>(mils(f[6]), mils(f[7])), f[8] == "T"});
+        out.push_back({f[0], f[1], TPt<int>(mils(f[2]), mils(f[3])), TPt<int>(mils(f[6]), mils(f[7])), f[8] == "T",
+                       Thousandths(f[9])});
     }
     return out;
 }
 
-// The library made from the window of the first entry of each footprint (the box of its pin 1
-// mirrored about its middle: pin 1 is a corner of the pin rectangle), each entry then matched to
-// the part on its side whose pads' box holds its middle.
-struct ArtworkFigures {
-    int right = 0;
-    int noLibrary = 0;  // entries whose footprint's window made no part
-    std::string missed;
-    size_t parts = 0;
-    size_t used = 0;  // parts some entry matched
+// An entry left out of the measure, with why: only entries whose pads the test data lacks.
+struct Excused {
+    const char* refDes;
+    const char* reason;
 };
 
-ArtworkFigures MeasureArtwork(CLayerTable& design, const std::vector<ProtelEntry>& entries)
+// A package whose first entry's window, the box of its pin 1 mirrored about its middle, takes a
+// neighbour's pad: half the width and height of the window round the middle, in units.
+struct PackageWindow {
+    const char* package;
+    int halfWidth, halfHeight;
+};
+
+struct ArtworkFigures {
+    int right = 0;
+    int measured = 0;  // entries less the excused ones
+    std::string missed;   // not found, or found at another side or turn
+    std::string noLibrary;  // packages whose first entry's window made no part
+    size_t parts = 0;
+    size_t used = 0;  // parts some entry matched
+    std::string extras;  // footprints of parts no entry matched, with their count
+    std::string padsOfExcused;  // excused entries that have pads after all
+};
+
+// The library made by FOOTPRINTID over the first listed entry of each package (on its side's copper:
+// the macro reaches the bottom pads with the top layers hidden), the window the box of its pin 1
+// mirrored about its middle; its parts deleted and the library run made over both sides without
+// prompts; then each entry matched to the part on its side whose pads' box holds its middle (the one
+// whose centre is nearest when several do), its rotation off the file's by one constant per package
+// and side (the difference most of them share), modulo the footprint's symmetry.
+ArtworkFigures MeasureArtwork(CLayerTable& design, CLayer& top, CLayer& bottom, const std::vector<Placement>& entries,
+                              const std::vector<Excused>& excused, const std::vector<PackageWindow>& windows = {})
 {
     ArtworkFigures out;
+    const auto isExcused = [&](const Placement& e) {
+        return std::any_of(excused.begin(), excused.end(), [&](const Excused& x) { return e.refDes == x.refDes; });
+    };
     std::map<std::string, bool> made;
-    for (const ProtelEntry& e : entries) {
-        if (made.count(e.footprint))
+    for (const Placement& e : entries) {
+        if (made.count(e.package) || isExcused(e))
             continue;
-        const TPt<int> d(std::abs(e.pad.x - e.mid.x), std::abs(e.pad.y - e.mid.y));
-        made[e.footprint] =
-            IdentifyPartAtPointMacro(design, TPt<int>(e.mid.x - d.x, e.mid.y - d.y), TPt<int>(e.mid.x + d.x, e.mid.y + d.y))
-                .partMade;
+        TPt<int> d(std::abs(e.pad.x - e.mid.x), std::abs(e.pad.y - e.mid.y));
+        for (const PackageWindow& w : windows)
+            if (e.package == w.package)
+                d = TPt<int>(w.halfWidth, w.halfHeight);
+        made[e.package] = IdentifyPartAtPointMacro(design, TPt<int>(e.mid.x - d.x, e.mid.y - d.y),
+                                                   TPt<int>(e.mid.x + d.x, e.mid.y + d.y), e.top ? &top : &bottom)
+                              .partMade;
+        if (!made[e.package])
+            out.noLibrary += e.package + " ";
     }
-    std::vector<const CPartBlock*> used;
+    // The parts go, the library stays; the library run finds them again, without prompts.
+    design.DeleteAllPartBlocks();
+    for (const auto& fp : GetFootPrintLibrary(design).footprints)
+        fp->selected = 1;
+    CPartIdDlg& settings = LastPartIdSettings();
+    settings = CPartIdDlg();
+    settings.doNotPrompt = true;
+    IdentifyPartsFromLibrary(design, settings);
     const std::vector<CPartBlock*> parts = design.GetPartBlocks();
     std::vector<TRct<int>> boxes;
     for (const CPartBlock* part : parts)
         boxes.push_back(PartPadsExtents(*part));
-    for (const ProtelEntry& e : entries) {
-        if (!made[e.footprint]) {
-            ++out.noLibrary;
+    std::vector<bool> used(parts.size(), false);
+    std::vector<std::pair<const Placement*, int>> found;  // entries with a part: the angle difference
+    for (const Placement& e : entries) {
+        if (isExcused(e)) {
+            // An excuse holds only while no pad of the entry's side lies within 1 mm of its point.
+            const std::vector<CDbFlash*> near = NearestPads(e.top ? top : bottom, e.mid, 1);
+            if (!near.empty() && std::hypot(static_cast<double>(near.front()->GetLocation().x) - e.mid.x,
+                                            static_cast<double>(near.front()->GetLocation().y) - e.mid.y) < 100000)
+                out.padsOfExcused += e.refDes + " ";
             continue;
         }
-        const CPartBlock* hit = nullptr;
+        ++out.measured;
+        int hit = -1;
+        double nearest = 0;
         for (size_t k = 0; k < parts.size(); ++k) {
             const TRct<int>& box = boxes[k];
-            if (parts[k]->Top == e.top && e.mid.x >= box.x1 && e.mid.x <= box.x2 && e.mid.y >= box.y1 && e.mid.y <= box.y2)
-                hit = parts[k];
+            if (parts[k]->Top != e.top || e.mid.x < box.x1 || e.mid.x > box.x2 || e.mid.y < box.y1 || e.mid.y > box.y2)
+                continue;
+            const double dx = (box.x1 + box.x2) / 2.0 - e.mid.x, dy = (box.y1 + box.y2) / 2.0 - e.mid.y;
+            if (hit < 0 || dx * dx + dy * dy < nearest) {
+                hit = static_cast<int>(k);
+                nearest = dx * dx + dy * dy;
+            }
         }
-        if (!hit) {
-            out.missed += e.refDes + " ";
+        if (hit < 0) {
+            out.missed += e.refDes + "(" + e.package + ") ";
             continue;
         }
-        used.push_back(hit);
+        used[static_cast<size_t>(hit)] = true;
+        const CPartBlock& part = *parts[static_cast<size_t>(hit)];
+        // A bottom part's angle turns its mirrored footprint, so it runs against the file's, which
+        // is seen from the top: there the sum is the package's constant.
+        const int angle = NormalisePartAngle(part.GetAngle());
+        CFootPrint* fp = PartFootprintForEdit(part);
+        const int symmetry = fp ? fp->GetSymmetryAngle() : 0;
+        const int period = symmetry > 0 ? symmetry : 360000;
+        const int difference = ((e.top ? angle - e.rotation : angle + e.rotation) % period + period) % period;
+        found.push_back({&e, difference});
+    }
+    // The package's constant is the difference most of its entries on the side share.
+    std::map<std::pair<std::string, bool>, std::map<int, int>> votes;
+    for (const auto& [e, difference] : found)
+        ++votes[{e->package, e->top}][difference];
+    for (const auto& [e, difference] : found) {
+        const std::map<int, int>& v = votes[{e->package, e->top}];
+        const int constant =
+            std::max_element(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+        if (difference != constant) {
+            out.missed += e->refDes + "(" + e->package + " at " + std::to_string(difference - constant) + ") ";
+            continue;
+        }
         ++out.right;
     }
-    std::sort(used.begin(), used.end());
-    used.erase(std::unique(used.begin(), used.end()), used.end());
+    std::map<std::string, int> extras;
+    for (size_t k = 0; k < parts.size(); ++k)
+        if (!used[k])
+            ++extras[PartFootprintName(*parts[k])];
+    for (const auto& [name, count] : extras)
+        out.extras += name + " x" + std::to_string(count) + " ";
     out.parts = parts.size();
-    out.used = used.size();
+    out.used = static_cast<size_t>(std::count(used.begin(), used.end(), true));
     return out;
 }
 
 // The rows of an Altium pick-and-place text file: columns separated by spaces, lengths in mm.
-std::vector<ProtelEntry> ReadAltiumPlacements(const std::string& path)
+std::vector<Placement> ReadAltiumPlacements(const std::string& path)
 {
-    std::vector<ProtelEntry> out;
+    std::vector<Placement> out;
     std::ifstream in(path);
     std::string line;
     const auto mm = [](const std::string& text) { return static_cast<int>(std::lround(std::atof(text.c_str()) * 100000)); };
@@ -287,16 +370,20 @@ std::vector<ProtelEntry> ReadAltiumPlacements(const std::string& path)
             f.push_back(w);
         if (f.size() < 10 || f[0] == "Designator")
             continue;
-        out.push_back({f[0], f[1], TPt<int>(mm(f[2]), mm(f[3])), TPt<int>(mm(f[6]), mm(f[7])), f[8] == "T"});
+        out.push_back({f[0], f[1], TPt<int>(mm(f[2]), mm(f[3])), TPt<int>(mm(f[6]), mm(f[7])), f[8] == "T",
+                       Thousandths(f[9])});
     }
     return out;
 }
 
-// Kept off until it reaches 100 %. Measured: 238 of the 282 entries right; for the footprints of 35
-// entries the window of the first one made no part (mounting holes without pads, parts whose pin 1
-// is no corner of the pin rectangle), 9 more entries were not found (P101 P102 U101 X102 T200 U203
-// X202 X203 X103), and 421 parts were made for the 238: through-hole parts are found again on the
-// bottom, and two-pin footprints take pad pairs of other parts.
+// Kept off until it reaches 100 %. Measured: 272 of the 279 entries right (HEAD, P100 and U100
+// excused), 372 parts made of which 272 match an entry. The windows of the first SO-16, SOL-28,
+// 1206-D_REFL, OPTO1 (U101), SSOP-28 (U200, listed a second time as SOL-28) and IDC6 make no part:
+// each takes two flashes on one spot (a track end's or a via's flash on a pad), and pads stacked on
+// one spot make no footprint; T200 is not found. The 100 extras: through-hole pads are on both copper
+// layers and no drill data is given, so through-hole parts are found once more on the bottom
+// (SMD10_1 x6, SMD1_2 x19, ...), and the one-pin footprint of the test points (LPT50X50, 55) takes
+// the equal pads of other parts.
 TEST_F(ArtworkRecallTest, DISABLED_ProtelBoardPartsFromItsPadsMatchThePickAndPlaceFile)
 {
     const std::string root = PRADELIX_SHARED_TESTDATA;
@@ -317,17 +404,24 @@ TEST_F(ArtworkRecallTest, DISABLED_ProtelBoardPartsFromItsPadsMatchThePickAndPla
             l->Type = LT_DRAWING;
     top->Type = LT_TOP;
     bottom->Type = LT_BOTTOM;
-    const std::vector<ProtelEntry> entries = ReadProtelPlacements(csv);
+    const std::vector<Placement> entries = ReadProtelPlacements(csv);
     ASSERT_GT(entries.size(), 250u);
-    const ArtworkFigures f = MeasureArtwork(design, entries);
-    EXPECT_EQ(f.right, static_cast<int>(entries.size()))
-        << f.right << " right, " << f.noLibrary << " of footprints no window made; missed: " << f.missed;
-    EXPECT_EQ(f.parts, f.used) << "parts where the file has none";
+    const ArtworkFigures f = MeasureArtwork(
+        design, *top, *bottom, entries,
+        {{"HEAD", "listed at (-1968.5, -4133.9) mil, off the board, where neither copper layer has a pad"},
+         {"P100", "no pad of the top copper within 3 mm of its point, only vias"},
+         {"U100", "no pad of the top copper within 4.9 mm of its point, only vias"}});
+    EXPECT_EQ(f.padsOfExcused, "");
+    EXPECT_EQ(f.right, f.measured) << f.right << " right of " << f.measured << "; no part from the window of: "
+                                   << f.noLibrary << "; missed: " << f.missed;
+    EXPECT_EQ(f.parts, f.used) << "parts where the file has none: " << f.extras;
 }
 
-// Kept off until it reaches 100 %: the panel's pad masters as the electrical layers. Measured: 1,167
-// of the 1,648 placements right, 12 whose footprint's window made no part, 1,755 parts made of
-// which 1,159 match a placement.
+// Kept off until it reaches 100 %: the panel's pad masters as the electrical layers. Measured: 1,628
+// of the 1,636 placements right (the 12 shield entries excused), 1,632 parts made of which 1,624
+// match a placement. Missed: R59 and R62 of each board, two 0 ohm links on the bottom whose second
+// pads overlap 14 um apart. The 12 extras: pairs and rows of pads of larger parts (SMD2_7, SMD5_2,
+// SMD7_3, 4 each).
 TEST_F(ArtworkRecallTest, DISABLED_LimesdrPanelPartsFromItsPadsMatchThePickAndPlaceFile)
 {
     const std::string root = PRADELIX_SHARED_TESTDATA;
@@ -348,12 +442,18 @@ TEST_F(ArtworkRecallTest, DISABLED_LimesdrPanelPartsFromItsPadsMatchThePickAndPl
             l->Type = LT_DRAWING;
     top->Type = LT_TOP;
     bottom->Type = LT_BOTTOM;
-    const std::vector<ProtelEntry> entries = ReadAltiumPlacements(file);
+    const std::vector<Placement> entries = ReadAltiumPlacements(file);
     ASSERT_EQ(entries.size(), 1648u);
-    const ArtworkFigures f = MeasureArtwork(design, entries);
-    EXPECT_EQ(f.right, static_cast<int>(entries.size()))
-        << f.right << " right, " << f.noLibrary << " of footprints no window made; missed: " << f.missed.substr(0, 400);
-    EXPECT_EQ(f.parts, f.used) << "parts where the file has none";
+    const char* const offPanel = "the shield's entries of each board are listed at x -100 mm, off the panel, "
+                                 "where neither pad master has a pad";
+    const ArtworkFigures f =
+        MeasureArtwork(design, *top, *bottom, entries, {{"MECH5", offPanel}, {"MECH7", offPanel}, {"MECH15", offPanel}},
+                       // VT4's pin-1 box reaches C172's pad; 0.25 mm less each way holds only its own three
+                       {{"SOT23-3", 90000, 70000}});
+    EXPECT_EQ(f.padsOfExcused, "");
+    EXPECT_EQ(f.right, f.measured) << f.right << " right of " << f.measured << "; no part from the window of: "
+                                   << f.noLibrary << "; missed: " << f.missed;
+    EXPECT_EQ(f.parts, f.used) << "parts where the file has none: " << f.extras;
 }
 
 }  // namespace

@@ -209,16 +209,15 @@ protected:
 
 TEST_F(PackageIdentificationBoardsTest, LimeSdrPanelPadMasters)
 {
-    // Misses: 64 CAP0402 and their 64 parts turned a quarter (extras): the panel puts 0402 chips in
-    // two-by-two blocks of equal pads 1.0 mm apart one way and 1.0 to 1.025 mm the other, which
-    // the 0402 definition takes either way, so the pads alone cannot tell the pairs; the run makes
-    // the other pairing without asking which (not settled why); the four SOT23-3, whose group rectangle a
-    // neighbouring 0402 pad crosses (the foreign-pad rule); R59 and R62 of each of the four boards
-    // (8 RES0402), two alternative 0 ohm links on the bottom whose second pads overlap 14 um
-    // apart: each pair's segment crosses the other link's pad, so the two-pin search takes
-    // neither. The other 44 extras: pairs of the pads of the SKY13411 switches and the ESD7016
-    // diodes, which no definition describes. The chips at 45 and 135 degrees, whose pads the file
-    // flashes as turned outlines, are found once the import has made them turned rectangles.
+    // Misses: the four SOT23-3, whose group rectangle a neighbouring 0402 pad crosses (the
+    // foreign-pad rule); R59 and R62 of each of the four boards (8 RES0402), two alternative 0 ohm
+    // links on the bottom whose second pads overlap 14 um apart: each pair's segment crosses the
+    // other link's pad, so the two-pin search takes neither. The 44 extras: pairs of the pads of
+    // the SKY13411 switches and the ESD7016 diodes, which no definition describes. The chips at 45
+    // and 135 degrees, whose pads the file flashes as turned outlines, are found once the import
+    // has made them turned rectangles. The 0402 capacitors' 0.6 x 0.5 mm pads stay apart from the
+    // resistors' 0.6 x 0.6 mm ones (the pad shape test holds the boxes to the tolerance), so the
+    // resistors' footprint no longer pairs the capacitors' two-by-two blocks the other way.
     Check({"limesdr panel",
            "gerber/altium-limesdr-mini-panel",
            "LimeSDR_Mini_1v2_Rounded_panel.GPT",
@@ -228,13 +227,13 @@ TEST_F(PackageIdentificationBoardsTest, LimeSdrPanelPadMasters)
            5000,
            {{"CAP0201", {404, 404}},
             {"RES0201", {164, 164}},
-            {"CAP0402", {356, 292}},
+            {"CAP0402", {356, 356}},
             {"RES0402", {400, 392}},
             {"CAP0603", {60, 60}},
             {"RES0805", {16, 16}},
             {"RES0805_0603", {8, 8}},
             {"SOT23-3", {4, 0}}},
-           108});
+           44});
 }
 
 // KiCad's position file: designator, mid x, mid y (mm), rotation, side; the footprints come from
