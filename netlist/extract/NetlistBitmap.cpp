@@ -314,6 +314,57 @@ bool TNetlistBitmap<T>::PixelOf(const TPt<int>& p, int& col, int& row) const
 }
 
 template <typename T>
+TRct<int> TNetlistBitmap<T>::BandRect(int number) const
+{
+    const int64_t step = RoundToInt(static_cast<double>(m_bandHeight) / m_resolution * kUnitsPerInch);
+    const int64_t y1 = static_cast<int64_t>(m_extents.y1) + static_cast<int64_t>(number) * step;
+    return TRct<int>(m_extents.x1, static_cast<int>(std::min<int64_t>(y1, INT32_MAX)), m_extents.x2,
+                     static_cast<int>(std::min<int64_t>(y1 + step, INT32_MAX)));
+}
+
+template <typename T>
+TRct<int> TNetlistBitmap<T>::DrawLimits(const TRct<int>& band) const
+{
+    const int grow = std::max(m_widest, 1);
+    return TRct<int>(band.x1 - grow, band.y1 - grow, band.x2 + grow, band.y2 + grow);
+}
+
+// Each live item is listed with the bands whose drawing limits its extents meet (an item without
+// extents with every band, as the drawing does not cull it), so that a band's drawing walks its own
+// items and not the whole layer: the layer's items times its bands grew faster than the board.
+template <typename T>
+void TNetlistBitmap<T>::ListBandItems()
+{
+    m_bandSlots.clear();
+    if (m_bands < 2)
+        return;  // one band's drawing culls nothing it would not draw
+    m_bandSlots.assign(static_cast<size_t>(m_bands), {});
+    std::vector<TRct<int>> limits(static_cast<size_t>(m_bands));
+    for (int b = 0; b < m_bands; ++b)
+        limits[static_cast<size_t>(b)] = DrawLimits(BandRect(b));
+    const int64_t step = std::max(1, RoundToInt(static_cast<double>(m_bandHeight) / m_resolution * kUnitsPerInch));
+    const int64_t grow = std::max(m_widest, 1);
+    for (int64_t i = 0, n = m_layer.GetSlotCount(); i < n; ++i) {
+        const CItemSlot* slot = m_layer.GetSlot(i);
+        if (!slot || !slot->HasLiveItem())
+            continue;
+        const TRct<int> e = slot->item->GetExtents();
+        int64_t lo = 0, hi = m_bands - 1;
+        if (!e.IsEmpty()) {
+            // The bands round the extents, a band to spare each side; each is then tested as the
+            // drawing tests it.
+            lo = std::max<int64_t>((static_cast<int64_t>(e.y1) - grow - m_extents.y1) / step - 2, 0);
+            hi = std::min<int64_t>((static_cast<int64_t>(e.y2) + grow - m_extents.y1) / step + 2, m_bands - 1);
+        }
+        for (int64_t b = lo; b <= hi; ++b) {
+            const TRct<int>& l = limits[static_cast<size_t>(b)];
+            if (e.IsEmpty() || !(e.x2 < l.x1 || e.x1 > l.x2 || e.y2 < l.y1 || e.y1 > l.y2))
+                m_bandSlots[static_cast<size_t>(b)].push_back(i);
+        }
+    }
+}
+
+template <typename T>
 void TNetlistBitmap<T>::DrawBand(const TRct<int>& band, int number)
 {
     m_raster->Clear();
@@ -323,9 +374,11 @@ void TNetlistBitmap<T>::DrawBand(const TRct<int>& band, int number)
     view.width = m_width;
     view.height = m_bandHeight;
     view.scale = m_scale;
-    const int grow = std::max(m_widest, 1);
-    view.limits = TRct<int>(band.x1 - grow, band.y1 - grow, band.x2 + grow, band.y2 + grow);
+    view.limits = DrawLimits(band);
     view.skipSelectGroup = m_ignoreGroup;
+    if (const TRct<int> listed = BandRect(number); !m_bandSlots.empty() && band.x1 == listed.x1 &&
+        band.y1 == listed.y1 && band.x2 == listed.x2 && band.y2 == listed.y2)
+        view.listedSlots = &m_bandSlots[static_cast<size_t>(number)];
     // Items that take their nets afterwards are no copper here, so that they join nothing.
     view.leaveOut = m_skip;
     g_bitmapDraw->DrawLayerItems(m_layer, view);
@@ -706,12 +759,13 @@ bool TNetlistBitmap<T>::Generate()
             for (int64_t b = std::max<int64_t>(lo - 1, 0); b <= std::min<int64_t>(hi + 1, m_bands - 1); ++b)
                 m_bandItems[static_cast<size_t>(b)].push_back(item);
         });
+        ListBandItems();
         for (int i = 0; i < m_bands; ++i) {
             CheckAbort();
-            const int64_t y1 = static_cast<int64_t>(m_extents.y1) + static_cast<int64_t>(i) * step;
-            m_band = TRct<int>(m_extents.x1, static_cast<int>(std::min<int64_t>(y1, INT32_MAX)), m_extents.x2,
-                               static_cast<int>(std::min<int64_t>(y1 + step, INT32_MAX)));
+            m_band = BandRect(i);
             DrawBand(m_band, i);
+            if (!m_bandSlots.empty())
+                m_bandSlots[static_cast<size_t>(i)] = {};
             JoinBandEdge();
             DrillPass(true, i);
             SeedItems(i);

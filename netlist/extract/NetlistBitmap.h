@@ -32,6 +32,9 @@ struct tagNETBITMAPVIEW {
     bool skipSelectGroup = false;
     // Items left out of the picture altogether (null: none).
     bool (*leaveOut)(const CDbItem&) = nullptr;
+    // The layer's slots to look at, ascending, holding every item that meets the limits (null:
+    // every slot of the layer).
+    const std::vector<int64_t>* listedSlots = nullptr;
 };
 
 // The view's item drawing as the bitmap needs it: items solid, undecorated, copper in white and
@@ -114,6 +117,10 @@ protected:
     bool PrepareBands();
     // The band's picture: its items, then its holes and routs; number counts the bands from 0.
     void DrawBand(const TRct<int>& band, int number);
+    // Band number's rectangle, and the rectangle beyond which its drawing culls.
+    TRct<int> BandRect(int number) const;
+    TRct<int> DrawLimits(const TRct<int>& band) const;
+    void ListBandItems();
     virtual void JoinBandEdge();
     void DrillPass(bool first, int band);
     void SeedItems(int band);
@@ -151,6 +158,8 @@ protected:
     bool m_ignoreGroup = false;
     std::vector<T> m_previousRow;
     std::vector<std::vector<CDbItem*>> m_bandItems;  // the items meeting each band, in store order
+    // The slots of the items that meet each band's drawing limits, ascending (for several bands).
+    std::vector<std::vector<int64_t>> m_bandSlots;
     struct tagBANDHIT {
         CLayer* nc;  // null for the hits made from pads
         tagDRILLREC* hit;
