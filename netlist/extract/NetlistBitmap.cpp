@@ -292,12 +292,15 @@ bool TNetlistBitmap<T>::PrepareBands()
     }
     m_previousRow.assign(static_cast<size_t>(m_width), T(0));
     m_widest = 0;
+    m_rasterPolygons = false;
     ForEachLiveItem(m_layer, [&](CDbItem* item) {
         const int type = item->GetType();
         if (type != ITEM_DRAW && type != ITEM_ARC && type != ITEM_POLY)
             return;
-        if (item->IsRasterPoly())
+        if (item->IsRasterPoly()) {
+            m_rasterPolygons = true;
             return;
+        }
         const auto* g = static_cast<const CDbGerber*>(item);
         if (const CAperture* ap = g->IsDCodeDefined() ? g->GetItemAperture() : nullptr)
             m_widest = std::max({m_widest, ap->GetWidth(), ap->GetHeight()});
@@ -310,6 +313,8 @@ bool TNetlistBitmap<T>::PixelOf(const TPt<int>& p, int& col, int& row) const
 {
     col = RoundToInt((static_cast<double>(p.x) - m_band.x1) * m_scale);
     row = m_bandHeight - RoundToInt((static_cast<double>(p.y) - m_band.y1) * m_scale);
+    if (m_raster)
+        return m_raster->Inside(col, row);  // the current tile's columns
     return col >= 0 && col < m_width && row >= 0 && row < m_bandHeight;
 }
 
@@ -365,6 +370,93 @@ void TNetlistBitmap<T>::ListBandItems()
 }
 
 template <typename T>
+void TNetlistBitmap<T>::ChooseTiles()
+{
+    m_tileWidth = m_width;
+    m_tiles = 1;
+    m_tile = 0;
+    // A filled polygon's label is the one most of its outline carries, which a tile sees only in
+    // part: such layers are labelled band by band.
+    if (m_rasterPolygons)
+        return;
+    const int64_t rowBytes = static_cast<int64_t>(m_bandHeight) * static_cast<int64_t>(sizeof(T));
+    const int64_t columns =
+        std::max<int64_t>(kNetlistTileBytes / std::max<int64_t>(rowBytes, 1), kNetlistMinTileColumns);
+    if (columns >= m_width)
+        return;
+    m_tileWidth = static_cast<int>(columns);
+    m_tiles = static_cast<int>((m_width + columns - 1) / columns);
+}
+
+// The current band's lists sorted into its tiles: an item, slot or hit goes with every tile its
+// extents (grown by the widest line for drawing, a pixel and more for rounding) may reach.
+template <typename T>
+void TNetlistBitmap<T>::ListTileItems(int band)
+{
+    m_tileItems.assign(static_cast<size_t>(m_tiles), {});
+    m_tileSlots.assign(static_cast<size_t>(m_tiles), {});
+    m_tileHits.assign(static_cast<size_t>(m_tiles), {});
+    const double grow = std::max(m_widest, 1);
+    auto tilesOf = [&](const TRct<int>& e, double margin, auto&& f) {
+        int lo = 0, hi = m_tiles - 1;
+        if (!e.IsEmpty()) {
+            const double c1 = std::floor((static_cast<double>(e.x1) - margin - m_band.x1) * m_scale) - 2;
+            const double c2 = std::ceil((static_cast<double>(e.x2) + margin - m_band.x1) * m_scale) + 2;
+            lo = static_cast<int>(std::clamp(c1 / m_tileWidth, 0.0, m_tiles - 1.0));
+            hi = static_cast<int>(std::clamp(c2 / m_tileWidth, 0.0, m_tiles - 1.0));
+        }
+        for (int t = lo; t <= hi; ++t)
+            f(static_cast<size_t>(t));
+    };
+    for (CDbItem* item : m_bandItems[static_cast<size_t>(band)])
+        tilesOf(item->GetExtents(), 0, [&](size_t t) { m_tileItems[t].push_back(item); });
+    if (!m_bandSlots.empty())
+        for (const int64_t slot : m_bandSlots[static_cast<size_t>(band)]) {
+            const CItemSlot* s = m_layer.GetSlot(slot);
+            const TRct<int> e = s && s->item ? s->item->GetExtents() : TRct<int>::Empty();
+            tilesOf(e, grow, [&](size_t t) { m_tileSlots[t].push_back(slot); });
+        }
+    for (const tagBANDHIT& h : m_bandHits[static_cast<size_t>(band)]) {
+        TRct<int> e = DrillRect(*h.hit);
+        if (h.item && h.item->GetType() != ITEM_DRILL) {
+            const TRct<int> m = h.item->GetExtents();
+            e = TRct<int>(std::min(e.x1, m.x1), std::min(e.y1, m.y1), std::max(e.x2, m.x2), std::max(e.y2, m.y2));
+        }
+        tilesOf(e, grow, [&](size_t t) { m_tileHits[t].push_back(h); });
+    }
+}
+
+template <typename T>
+void TNetlistBitmap<T>::JoinLeftEdge()
+{
+    const int first = m_raster->FirstColumn();
+    if (m_tiles < 2 || first == 0)
+        return;
+    for (int row = 0; row < m_bandHeight; ++row) {
+        const T b = m_leftColumn[static_cast<size_t>(row)];
+        if (b == 0 || b == CLabelRaster<T>::kUnlabelled)
+            continue;
+        const T c = m_raster->At(first, row);
+        if (c == CLabelRaster<T>::kUnlabelled)
+            m_raster->FloodLabel(b, first, row);
+        else if (c != 0 && c != b)
+            m_joins.Join(b, c);
+    }
+}
+
+template <typename T>
+const std::vector<CDbItem*>& TNetlistBitmap<T>::SeedList(int band) const
+{
+    return m_tiles > 1 ? m_tileItems[static_cast<size_t>(m_tile)] : m_bandItems[static_cast<size_t>(band)];
+}
+
+template <typename T>
+const std::vector<typename TNetlistBitmap<T>::tagBANDHIT>& TNetlistBitmap<T>::HitList(int band) const
+{
+    return m_tiles > 1 ? m_tileHits[static_cast<size_t>(m_tile)] : m_bandHits[static_cast<size_t>(band)];
+}
+
+template <typename T>
 void TNetlistBitmap<T>::DrawBand(const TRct<int>& band, int number)
 {
     m_raster->Clear();
@@ -376,8 +468,10 @@ void TNetlistBitmap<T>::DrawBand(const TRct<int>& band, int number)
     view.scale = m_scale;
     view.limits = DrawLimits(band);
     view.skipSelectGroup = m_ignoreGroup;
-    if (const TRct<int> listed = BandRect(number); !m_bandSlots.empty() && band.x1 == listed.x1 &&
-        band.y1 == listed.y1 && band.x2 == listed.x2 && band.y2 == listed.y2)
+    if (m_tiles > 1)
+        view.listedSlots = &m_tileSlots[static_cast<size_t>(m_tile)];
+    else if (const TRct<int> listed = BandRect(number); !m_bandSlots.empty() && band.x1 == listed.x1 &&
+             band.y1 == listed.y1 && band.x2 == listed.x2 && band.y2 == listed.y2)
         view.listedSlots = &m_bandSlots[static_cast<size_t>(number)];
     // Items that take their nets afterwards are no copper here, so that they join nothing.
     view.leaveOut = m_skip;
@@ -392,7 +486,7 @@ void TNetlistBitmap<T>::DrawBand(const TRct<int>& band, int number)
         bool plated;
     };
     std::vector<tagMILL> mills;
-    for (const tagBANDHIT& h : m_bandHits[static_cast<size_t>(number)]) {
+    for (const tagBANDHIT& h : HitList(number)) {
         if (!h.nc)
             continue;  // hits made from pads carry nets only
         const tagDRILLREC& hit = *h.hit;
@@ -435,7 +529,8 @@ template <typename T>
 void TNetlistBitmap<T>::JoinBandEdge()
 {
     const int bottom = m_bandHeight - 1;
-    for (int col = 0; col < m_width; ++col) {
+    const int first = m_raster->FirstColumn(), end = first + m_raster->HeldColumns();
+    for (int col = first; col < end; ++col) {
         const T b = m_previousRow[static_cast<size_t>(col)];
         if (b == 0 || b == CLabelRaster<T>::kUnlabelled)
             continue;
@@ -452,7 +547,7 @@ void TNetlistBitmap<T>::DrillPass(bool first, int band)
 {
     if (!m_drills)
         return;
-    for (const tagBANDHIT& h : m_bandHits[static_cast<size_t>(band)]) {
+    for (const tagBANDHIT& h : HitList(band)) {
         tagDRILLREC& hit = *h.hit;
         CDbItem* item = h.item;
         if (hit.nonPlated)
@@ -491,7 +586,7 @@ void TNetlistBitmap<T>::DrillPass(bool first, int band)
 template <typename T>
 bool TNetlistBitmap<T>::LabelAt(CDbItem& item, int col, int row)
 {
-    if (col < 0 || row < 0 || col >= m_width || row >= m_bandHeight)
+    if (!m_raster->Inside(col, row))
         return false;
     T pixel = m_raster->At(col, row);
     if (pixel == CLabelRaster<T>::kUnlabelled) {
@@ -617,7 +712,7 @@ bool TNetlistBitmap<T>::SeedInside(CDbItem& item)
     T best = 0;
     int bestCol = 0, bestRow = 0;
     auto visit = [&](int col, int row) {
-        if (col < 0 || row < 0 || col >= m_width || row >= m_bandHeight)
+        if (!m_raster->Inside(col, row))
             return;
         T pixel = m_raster->At(col, row);
         if (pixel == CLabelRaster<T>::kUnlabelled) {
@@ -674,7 +769,7 @@ template <typename T>
 void TNetlistBitmap<T>::SeedItems(int band)
 {
     int64_t visited = 0;
-    for (CDbItem* item : m_bandItems[static_cast<size_t>(band)]) {
+    for (CDbItem* item : SeedList(band)) {
         if ((++visited & 4095) == 0)
             CheckAbort();
         if (Skipped(*item) || !RectsMeet(item->GetExtents(), m_band))
@@ -712,10 +807,11 @@ template <typename T>
 void TNetlistBitmap<T>::LabelUnreached()
 {
     const T* p = m_raster->Data();
+    const int held = m_raster->HeldColumns(), first = m_raster->FirstColumn();
     // Memory order (the bottom row first), within each row the columns that were drawn.
     for (int r = 0; r < m_bandHeight; ++r) {
         const auto [from, to] = m_raster->WrittenColumns(r);
-        const size_t base = static_cast<size_t>(r) * static_cast<size_t>(m_width);
+        const size_t base = static_cast<size_t>(r) * static_cast<size_t>(held);
         for (size_t i = base + static_cast<size_t>(std::max(from, 0)), end = base + static_cast<size_t>(std::max(to, 0));
              i < end;) {
             // Thirty-two bytes a step past labelled copper and background; pixels before i hold
@@ -725,7 +821,8 @@ void TNetlistBitmap<T>::LabelUnreached()
                 continue;
             }
             if (p[i] == CLabelRaster<T>::kUnlabelled)
-                m_raster->FloodLabel(static_cast<T>(NewLabel()), static_cast<int>(i - base), m_bandHeight - 1 - r);
+                m_raster->FloodLabel(static_cast<T>(NewLabel()), first + static_cast<int>(i - base),
+                                     m_bandHeight - 1 - r);
             ++i;
         }
     }
@@ -742,8 +839,13 @@ bool TNetlistBitmap<T>::Generate()
     if (!PrepareBands())
         return true;
     try {
+        ChooseTiles();
         try {
-            m_raster = std::make_unique<CLabelRaster<T>>(m_width, m_bandHeight);
+            m_raster = std::make_unique<CLabelRaster<T>>(m_tileWidth, m_bandHeight);
+            if (const int last = m_width - (m_tiles - 1) * m_tileWidth; last != m_tileWidth)
+                m_narrowRaster = std::make_unique<CLabelRaster<T>>(last, m_bandHeight);
+            if (m_tiles > 1)
+                m_leftColumn.assign(static_cast<size_t>(m_bandHeight), T(0));
         } catch (const std::bad_alloc&) {
             throw CMallocException();
         }
@@ -763,21 +865,41 @@ bool TNetlistBitmap<T>::Generate()
         for (int i = 0; i < m_bands; ++i) {
             CheckAbort();
             m_band = BandRect(i);
-            DrawBand(m_band, i);
+            if (m_tiles > 1)
+                ListTileItems(i);
+            // Tile by tile from the left; each is labelled whole before the next, which joins its
+            // first column to the last of this one as a band joins its bottom row to the band below.
+            for (m_tile = 0; m_tile < m_tiles; ++m_tile) {
+                const bool narrow = m_narrowRaster && m_tile == m_tiles - 1;
+                if (narrow)
+                    std::swap(m_raster, m_narrowRaster);
+                if (m_tiles > 1)
+                    m_raster->SetColumns(m_tile * m_tileWidth, m_width);
+                DrawBand(m_band, i);
+                JoinBandEdge();
+                JoinLeftEdge();
+                DrillPass(true, i);
+                SeedItems(i);
+                LabelUnreached();
+                DrillPass(false, i);
+                const int first = m_raster->FirstColumn(), end = first + m_raster->HeldColumns();
+                for (int col = first; col < end; ++col)
+                    m_previousRow[static_cast<size_t>(col)] = m_raster->At(col, 0);
+                if (m_tiles > 1)
+                    for (int row = 0; row < m_bandHeight; ++row)
+                        m_leftColumn[static_cast<size_t>(row)] = m_raster->At(end - 1, row);
+                if (narrow)
+                    std::swap(m_raster, m_narrowRaster);
+            }
+            m_tile = 0;
             if (!m_bandSlots.empty())
                 m_bandSlots[static_cast<size_t>(i)] = {};
-            JoinBandEdge();
-            DrillPass(true, i);
-            SeedItems(i);
-            LabelUnreached();
             m_bandItems[static_cast<size_t>(i)] = {};
-            DrillPass(false, i);
             m_bandHits[static_cast<size_t>(i)] = {};
-            for (int col = 0; col < m_width; ++col)
-                m_previousRow[static_cast<size_t>(col)] = m_raster->At(col, 0);
         }
     } catch (const CCommandAbortException& e) {
         m_raster.reset();
+        m_narrowRaster.reset();
         if (m_failed && std::string(e.GetReason()) == kBitmapMaxNetsText) {
             AddLogLine(e.GetReason(), e.GetLogType());
             return false;
@@ -787,6 +909,7 @@ bool TNetlistBitmap<T>::Generate()
         throw CCommandAbortException(e.GetReason(), "Warning", MSGICON_EXCLAMATION, 1);
     }
     m_raster.reset();
+    m_narrowRaster.reset();
     return true;
 }
 
