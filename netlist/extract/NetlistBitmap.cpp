@@ -341,9 +341,11 @@ template <typename T>
 void TNetlistBitmap<T>::ListBandItems()
 {
     m_bandSlots.clear();
-    if (m_bands < 2)
+    m_bandSlotExtents.clear();
+    if (m_bands < 2 && m_tiles < 2)
         return;  // one band's drawing culls nothing it would not draw
     m_bandSlots.assign(static_cast<size_t>(m_bands), {});
+    m_bandSlotExtents.assign(static_cast<size_t>(m_bands), {});
     std::vector<TRct<int>> limits(static_cast<size_t>(m_bands));
     for (int b = 0; b < m_bands; ++b)
         limits[static_cast<size_t>(b)] = DrawLimits(BandRect(b));
@@ -363,8 +365,10 @@ void TNetlistBitmap<T>::ListBandItems()
         }
         for (int64_t b = lo; b <= hi; ++b) {
             const TRct<int>& l = limits[static_cast<size_t>(b)];
-            if (e.IsEmpty() || !(e.x2 < l.x1 || e.x1 > l.x2 || e.y2 < l.y1 || e.y1 > l.y2))
+            if (e.IsEmpty() || !(e.x2 < l.x1 || e.x1 > l.x2 || e.y2 < l.y1 || e.y1 > l.y2)) {
                 m_bandSlots[static_cast<size_t>(b)].push_back(i);
+                m_bandSlotExtents[static_cast<size_t>(b)].push_back(e);
+            }
         }
     }
 }
@@ -388,8 +392,10 @@ void TNetlistBitmap<T>::ChooseTiles()
     m_tiles = static_cast<int>((m_width + columns - 1) / columns);
 }
 
-// The current band's lists sorted into its tiles: an item, slot or hit goes with every tile its
-// extents (grown by the widest line for drawing, a pixel and more for rounding) may reach.
+// The current band's lists sorted into its tiles: a slot or hit goes with every tile its extents
+// (grown by the widest line, and a pixel and more for rounding) may reach. The items to seed are
+// those of the slots: the band's own list has every item they would seed and more that meet no
+// pixel of the band, in the same order.
 template <typename T>
 void TNetlistBitmap<T>::ListTileItems(int band)
 {
@@ -408,14 +414,17 @@ void TNetlistBitmap<T>::ListTileItems(int band)
         for (int t = lo; t <= hi; ++t)
             f(static_cast<size_t>(t));
     };
-    for (CDbItem* item : m_bandItems[static_cast<size_t>(band)])
-        tilesOf(item->GetExtents(), 0, [&](size_t t) { m_tileItems[t].push_back(item); });
-    if (!m_bandSlots.empty())
-        for (const int64_t slot : m_bandSlots[static_cast<size_t>(band)]) {
-            const CItemSlot* s = m_layer.GetSlot(slot);
-            const TRct<int> e = s && s->item ? s->item->GetExtents() : TRct<int>::Empty();
-            tilesOf(e, grow, [&](size_t t) { m_tileSlots[t].push_back(slot); });
-        }
+    const std::vector<int64_t>& slots = m_bandSlots[static_cast<size_t>(band)];
+    const std::vector<TRct<int>>& extents = m_bandSlotExtents[static_cast<size_t>(band)];
+    for (size_t k = 0; k < slots.size(); ++k) {
+        CDbItem* item = m_layer.GetSlot(slots[k])->item;
+        const bool seeds = item->IsGerber() && item->GetNet() == 0;
+        tilesOf(extents[k], grow, [&](size_t t) {
+            m_tileSlots[t].push_back(slots[k]);
+            if (seeds)
+                m_tileItems[t].push_back({item, extents[k]});
+        });
+    }
     for (const tagBANDHIT& h : m_bandHits[static_cast<size_t>(band)]) {
         TRct<int> e = DrillRect(*h.hit);
         if (h.item && h.item->GetType() != ITEM_DRILL) {
@@ -442,12 +451,6 @@ void TNetlistBitmap<T>::JoinLeftEdge()
         else if (c != 0 && c != b)
             m_joins.Join(b, c);
     }
-}
-
-template <typename T>
-const std::vector<CDbItem*>& TNetlistBitmap<T>::SeedList(int band) const
-{
-    return m_tiles > 1 ? m_tileItems[static_cast<size_t>(m_tile)] : m_bandItems[static_cast<size_t>(band)];
 }
 
 template <typename T>
@@ -769,7 +772,17 @@ template <typename T>
 void TNetlistBitmap<T>::SeedItems(int band)
 {
     int64_t visited = 0;
-    for (CDbItem* item : SeedList(band)) {
+    if (m_tiles > 1) {
+        for (const tagTILEITEM& t : m_tileItems[static_cast<size_t>(m_tile)]) {
+            if ((++visited & 4095) == 0)
+                CheckAbort();
+            if (Skipped(*t.item) || !RectsMeet(t.extents, m_band))
+                continue;
+            SeedItem(*t.item);
+        }
+        return;
+    }
+    for (CDbItem* item : m_bandItems[static_cast<size_t>(band)]) {
         if ((++visited & 4095) == 0)
             CheckAbort();
         if (Skipped(*item) || !RectsMeet(item->GetExtents(), m_band))
@@ -850,10 +863,11 @@ bool TNetlistBitmap<T>::Generate()
             throw CMallocException();
         }
         const int step = RoundToInt(static_cast<double>(m_bandHeight) / m_resolution * kUnitsPerInch);
-        // Each item is listed with the bands its extents meet, so that a band looks at its own.
+        // Each item is listed with the bands its extents meet, so that a band looks at its own
+        // (tiles seed from the lists of their slots).
         m_bandItems.assign(static_cast<size_t>(m_bands), {});
         ForEachLiveItem(m_layer, [&](CDbItem* item) {
-            if (!item->IsGerber() || item->GetNet() != 0)
+            if (m_tiles > 1 || !item->IsGerber() || item->GetNet() != 0)
                 return;
             const TRct<int> e = item->GetExtents();
             const int64_t lo = (static_cast<int64_t>(e.y1) - m_extents.y1) / std::max(step, 1);

@@ -133,8 +133,7 @@ protected:
     void ListTileItems(int band);
     // Joins the tile's first column to the last of the tile on its left.
     void JoinLeftEdge();
-    // The lists the current band and tile work from.
-    const std::vector<CDbItem*>& SeedList(int band) const;
+    // The hits the current band and tile work from.
     virtual void JoinBandEdge();
     void DrillPass(bool first, int band);
     void SeedItems(int band);
@@ -174,6 +173,7 @@ protected:
     std::vector<std::vector<CDbItem*>> m_bandItems;  // the items meeting each band, in store order
     // The slots of the items that meet each band's drawing limits, ascending (for several bands).
     std::vector<std::vector<int64_t>> m_bandSlots;
+    std::vector<std::vector<TRct<int>>> m_bandSlotExtents;  // each listed slot's item's extents
     struct tagBANDHIT {
         CLayer* nc;  // null for the hits made from pads
         tagDRILLREC* hit;
@@ -190,7 +190,11 @@ protected:
     int m_tile = 0;
     std::unique_ptr<CLabelRaster<T>> m_narrowRaster;  // the last tile's, when it is narrower
     std::vector<T> m_leftColumn;  // the last column of the tile on the left, from the top row
-    std::vector<std::vector<CDbItem*>> m_tileItems;
+    struct tagTILEITEM {
+        CDbItem* item;
+        TRct<int> extents;
+    };
+    std::vector<std::vector<tagTILEITEM>> m_tileItems;  // the items of each tile of the band, to seed
     std::vector<std::vector<int64_t>> m_tileSlots;
     std::vector<std::vector<tagBANDHIT>> m_tileHits;
 };
