@@ -1,5 +1,7 @@
 #include "netlist/extract/NetlistBitmap.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -92,25 +94,23 @@ struct tagTRUESIZE {
     tagTRUESIZE& operator=(const tagTRUESIZE&) = delete;
 };
 
-// Four words of pixels tested at once: a pixel of the unlabelled value is a zero lane of the
-// word xor that value, which the borrow from the lane's top bit finds.
+// Thirty-two bytes of pixels tested at once, two compares of sixteen bytes against the unlabelled
+// value (a scan of word tricks spent most of a large board's pass on the arithmetic).
 template <typename T>
 constexpr size_t kPixelsAStep = 32 / sizeof(T);
 
 template <typename T>
 bool HasUnlabelled(const T* pixels)
 {
-    constexpr uint64_t ones = sizeof(T) == 2 ? 0x0001000100010001ULL : 0x0000000100000001ULL;
-    constexpr uint64_t tops = ones << (8 * sizeof(T) - 1);
-    constexpr uint64_t unlabelled = ones * CLabelRaster<T>::kUnlabelled;
-    uint64_t found = 0;
-    for (int k = 0; k < 4; ++k) {
-        uint64_t w = 0;
-        std::memcpy(&w, pixels + k * (8 / sizeof(T)), 8);
-        w ^= unlabelled;
-        found |= (w - ones) & ~w & tops;
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels) + 1);
+    if constexpr (sizeof(T) == 2) {
+        const __m128i u = _mm_set1_epi16(static_cast<short>(CLabelRaster<T>::kUnlabelled));
+        return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(a, u), _mm_cmpeq_epi16(b, u))) != 0;
+    } else {
+        const __m128i u = _mm_set1_epi32(static_cast<int>(CLabelRaster<T>::kUnlabelled));
+        return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi32(a, u), _mm_cmpeq_epi32(b, u))) != 0;
     }
-    return found != 0;
 }
 
 }  // namespace
