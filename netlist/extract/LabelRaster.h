@@ -318,29 +318,7 @@ public:
             T* out = m_pixels.data() + Index(m_first, static_cast<int>(y));
             if (x1 < x2)
                 Written(y, x1, x2);
-            for (long long x = x1; x < x2; ++x) {
-                const T raw = in[x - dx];
-                const T s = mapMono ? (raw == kUnlabelled ? forWhite : forBlack) : raw;
-                T& d = out[x - m_first];
-                switch (mode) {
-                case BlitMode::Copy:
-                    d = s;
-                    break;
-                case BlitMode::And:
-                    d = (d && s) ? d : T(0);
-                    break;
-                case BlitMode::Or:
-                    d = s ? (d ? d : s) : d;
-                    break;
-                case BlitMode::AndNot:
-                    d = s ? T(0) : d;
-                    break;
-                case BlitMode::Transparent:
-                    if (raw != clear)
-                        d = s;
-                    break;
-                }
-            }
+            BlitRow(out + (x1 - m_first), in + (x1 - dx), x2 - x1, mode, mapMono, forWhite, forBlack, clear);
         }
         return true;
     }
@@ -417,6 +395,40 @@ public:
 
 private:
     static constexpr long long kMaxSurfacePixels = 64LL * 1024 * 1024;
+
+    // One row of a blit: n target pixels from as many source pixels. A loop of its own for each
+    // mode and source kind, without a branch a pixel, which the compiler makes SSE (a flash's two
+    // blits were a third of a large board's netlist run).
+    static void BlitRow(T* out, const T* in, long long n, BlitMode mode, bool mapMono, T forWhite, T forBlack, T clear)
+    {
+        auto each = [&](auto&& source, auto&& op) {
+            for (long long x = 0; x < n; ++x)
+                out[x] = op(out[x], source(in[x]), in[x]);
+        };
+        auto run = [&](auto&& op) {
+            if (mapMono)
+                each([&](T raw) { return raw == kUnlabelled ? forWhite : forBlack; }, op);
+            else
+                each([](T raw) { return raw; }, op);
+        };
+        switch (mode) {
+        case BlitMode::Copy:
+            run([](T, T s, T) { return s; });
+            break;
+        case BlitMode::And:
+            run([](T d, T s, T) { return (d != 0 && s != 0) ? d : T(0); });
+            break;
+        case BlitMode::Or:
+            run([](T d, T s, T) { return d != 0 ? d : s; });
+            break;
+        case BlitMode::AndNot:
+            run([](T d, T s, T) { return s != 0 ? T(0) : d; });
+            break;
+        case BlitMode::Transparent:
+            run([clear](T d, T s, T raw) { return raw != clear ? s : d; });
+            break;
+        }
+    }
 
     // The end of the run of mask bytes equal to v (0 or 1) from a, at most n; eight bytes a step.
     static long long MaskRunEnd(const uint8_t* mask, long long a, long long n, uint8_t v)
