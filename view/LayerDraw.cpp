@@ -273,6 +273,8 @@ bool DrawLayer(CLayer* layer, CDrawPort& dc, const tagDRAWLAYERARGS& args)
     d.useBitmaps = bitmaps;
     d.cull = cull;
     d.mode = 1;
+    const bool listed =
+        args.listedSlots && repeats.size() == 1 && repeats[0].offset == TPt<int>(0, 0) && !args.transform && !upPath;
     for (const tagREPEAT& rep : repeats) {
         if (stopped)
             break;
@@ -285,12 +287,45 @@ bool DrawLayer(CLayer* layer, CDrawPort& dc, const tagDRAWLAYERARGS& args)
         const bool inside = !whole.IsEmpty() && whole.x1 >= window.x1 && whole.x2 <= window.x2 &&
             whole.y1 >= window.y1 && whole.y2 <= window.y2;
         const bool cullItems = !upPath && !args.transform && !inside;
+        auto drawSlot = [&](const CItemSlot* slot) {
+            if (!slot->HasLiveItem() || (slot->state & SLOT_HIDDEN))
+                return;
+            const CDbItem& item = *slot->item;
+            if (args.abortable && ++counter % kDrawBreakEvery == 0 && CheckUserBreak(true, false)) {
+                stopped = true;
+                return;
+            }
+            if (args.skipSelectGroup && (slot->state & SLOT_SELECTED))
+                return;
+            if (!rep.first && (item.GetFlags() & kItemRepeatOnce))
+                return;
+            if (bitmapNetlist && (item.GetFlags() & kItemNotInNetlistBitmap))
+                return;
+            if (item.GetType() == ITEM_INSTANCE)
+                return;  // block instances draw from the work layer
+            if (cullItems && !ItemMeets(item, window))
+                return;
+            d.colour = ItemColour(item, colours, d.clear, d.rop);
+            SetRasterOp(dc, d.rop);
+            d.offset = rep.offset;
+            DrawItemKind(item, d);
+        };
+        if (listed) {
+            const std::vector<int64_t>& list = *args.listedSlots;
+            for (size_t k = 0; k < list.size() && !stopped; ++k) {
+                if (k + kDrawPrefetchAhead < list.size())
+                    if (const CItemSlot* ahead = layer->GetSlot(list[k + kDrawPrefetchAhead]); ahead && ahead->item)
+                        __builtin_prefetch(ahead->item);
+                if (const CItemSlot* slot = layer->GetSlot(list[k]))
+                    drawSlot(slot);
+            }
+        }
         // A block of slots at a time; the items a few slots ahead are fetched while one draws, as
         // each item's first touch is otherwise a wait on memory.
-        const CItemStore* store = layer->GetStore();
-        for (int64_t base = 0, n = layer->GetSlotCount(); base < n && !stopped;) {
+        const CItemStore* store = listed ? nullptr : layer->GetStore();
+        for (int64_t base = 0, n = layer->GetSlotCount(); store && base < n && !stopped;) {
             int64_t run = 0;
-            const CItemSlot* slots = store ? store->SlotRun(base, run) : nullptr;
+            const CItemSlot* slots = store->SlotRun(base, run);
             if (!slots || run <= 0)
                 break;
             base += run;
@@ -298,28 +333,7 @@ bool DrawLayer(CLayer* layer, CDrawPort& dc, const tagDRAWLAYERARGS& args)
                 if (k + kDrawPrefetchAhead < run)
                     if (const CDbItem* ahead = slots[k + kDrawPrefetchAhead].item)
                         __builtin_prefetch(ahead);
-                const CItemSlot* slot = &slots[k];
-                if (!slot->HasLiveItem() || (slot->state & SLOT_HIDDEN))
-                    continue;
-                const CDbItem& item = *slot->item;
-                if (args.abortable && ++counter % kDrawBreakEvery == 0 && CheckUserBreak(true, false)) {
-                    stopped = true;
-                    break;
-                }
-                if (args.skipSelectGroup && (slot->state & SLOT_SELECTED))
-                    continue;
-                if (!rep.first && (item.GetFlags() & kItemRepeatOnce))
-                    continue;
-                if (bitmapNetlist && (item.GetFlags() & kItemNotInNetlistBitmap))
-                    continue;
-                if (item.GetType() == ITEM_INSTANCE)
-                    continue;  // block instances draw from the work layer
-                if (cullItems && !ItemMeets(item, window))
-                    continue;
-                d.colour = ItemColour(item, colours, d.clear, d.rop);
-                SetRasterOp(dc, d.rop);
-                d.offset = rep.offset;
-                DrawItemKind(item, d);
+                drawSlot(&slots[k]);
             }
         }
         if (nc && !stopped) {

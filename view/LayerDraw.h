@@ -5,6 +5,9 @@
 // Long redraws look for Escape every 4,000 items.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "core/TPt.h"
 #include "core/Transform.h"
 #include "core/Viewport.h"
@@ -22,6 +25,11 @@ struct tagDRAWLAYERARGS {
     bool keepBitmaps = false;
     bool skipSelectGroup = false;
     bool panelInstances = false;
+    // When given (ascending slot numbers holding every item that meets the cull window), the walk
+    // visits these slots only: a caller drawing a large layer window by window lists each window's
+    // items once instead of culling the whole layer for every one. Ignored with repeats or a
+    // transform, whose windows differ.
+    const std::vector<int64_t>* listedSlots = nullptr;
 };
 
 // True when the user stopped it.

@@ -149,8 +149,10 @@ public:
         state.Set(view, black);
         if (view.leaveOut) {
             // Item by item, in store order as the layer draws them, without the ones left out.
-            for (int64_t i = 0, n = layer.GetSlotCount(); i < n; ++i) {
-                const CItemSlot* slot = layer.GetSlot(i);
+            const int64_t n = view.listedSlots ? static_cast<int64_t>(view.listedSlots->size()) : layer.GetSlotCount();
+            for (int64_t i = 0; i < n; ++i) {
+                const CItemSlot* slot =
+                    layer.GetSlot(view.listedSlots ? (*view.listedSlots)[static_cast<size_t>(i)] : i);
                 if (!slot || !slot->HasLiveItem() || view.leaveOut(*slot->item) ||
                     (view.skipSelectGroup && (slot->state & SLOT_SELECTED)))
                     continue;
@@ -168,6 +170,7 @@ public:
         args.useBitmaps = true;
         args.colour = white;
         args.skipSelectGroup = view.skipSelectGroup;
+        args.listedSlots = view.listedSlots;
         DrawLayer(&layer, *view.target, args);
     }
     void DrawOneItem(const CDbItem& item, CLayer& layer, bool white, const tagNETBITMAPVIEW& view) override

@@ -294,12 +294,15 @@ bool CExNetlistBitmap::AssignExternalNets(CExternalNets& nets)
             for (int64_t b = std::max<int64_t>(lo - 1, 0); b <= std::min<int64_t>(hi + 1, m_bands - 1); ++b)
                 m_bandItems[static_cast<size_t>(b)].push_back(item);
         });
+        ListBandItems();
         for (int i = 0; i < m_bands; ++i) {
             CheckAbort();
             const int64_t y1 = static_cast<int64_t>(m_extents.y1) + static_cast<int64_t>(i) * step;
             m_band = TRct<int>(m_extents.x1, static_cast<int>(std::min<int64_t>(y1, INT32_MAX)), m_extents.x2,
                                static_cast<int>(std::min<int64_t>(y1 + step, INT32_MAX)));
             DrawBand(m_band, i);
+            if (!m_bandSlots.empty())
+                m_bandSlots[static_cast<size_t>(i)] = {};
             JoinBandEdge();
             ExForEachDrill(m_layer, m_drills, [&](tagDRILLREC& hit, CDbItem& item) {
                 const uint32_t colour = ColourOf(static_cast<STRID>(item.GetNet()));
@@ -321,6 +324,7 @@ bool CExNetlistBitmap::AssignExternalNets(CExternalNets& nets)
     } catch (...) {
         m_raster.reset();
         m_bandItems.clear();
+        m_bandSlots.clear();
         throw;
     }
     m_raster.reset();

@@ -2,7 +2,9 @@
 // antialiasing whose pixels are label numbers. Black (0) is background, all ones in the label's
 // width is copper not yet labelled, anything else a label; a colour maps to the pixel whose value
 // reads back as that label (5-6-5 for 16-bit labels, the low 24 bits for 32-bit ones).
-// Rows are stored bottom-up, as a device-independent bitmap keeps them.
+// Rows are stored bottom-up, as a device-independent bitmap keeps them. A raster may hold a run of
+// columns of a wider picture (a tile): it is drawn and read in the picture's columns, keeps only
+// its own and ignores what falls outside them, so that its pixels are those of the whole picture.
 #pragma once
 
 #include <algorithm>
@@ -28,8 +30,20 @@ public:
     CLabelRaster(int width, int height)
         : m_width(std::max(0, width)), m_height(std::max(0, height)),
           m_pixels(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), T(0)),
-          m_written(static_cast<size_t>(m_height), kNoColumns)
+          m_written(static_cast<size_t>(m_height), kNoColumns), m_fullWidth(m_width)
     {}
+
+    // From now on the raster holds columns first.. of a picture fullWidth wide (first 0 and
+    // fullWidth its width: the whole picture); what it holds is cleared.
+    void SetColumns(int first, int fullWidth)
+    {
+        Clear();
+        m_first = std::max(0, first);
+        m_fullWidth = std::max(fullWidth, m_first + m_width);
+    }
+    int FirstColumn() const { return m_first; }
+    // The number of columns held (from FirstColumn()), the row length of Data().
+    int HeldColumns() const { return m_width; }
 
     // The colour whose pixel reads back as the label, and the label of a colour.
     static COLORREF LabelColour(uint32_t label)
@@ -56,7 +70,7 @@ public:
         return LabelColour(v);
     }
 
-    int Width() const override { return m_width; }
+    int Width() const override { return m_fullWidth; }
     int Height() const override { return m_height; }
 
     // Column x, row y counted from the top; outside reads as 0.
@@ -68,10 +82,14 @@ public:
             Written(y, x, x + 1);
         }
     }
-    bool Inside(long long x, long long y) const { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
+    bool Inside(long long x, long long y) const
+    {
+        return x >= m_first && y >= 0 && x < m_first + static_cast<long long>(m_width) && y < m_height;
+    }
     // The pixels in memory order (bottom row first), to be read.
     const T* Data() const { return m_pixels.data(); }
-    // The columns first..end-1 of the memory row (0 the bottom row) outside which it holds 0 only:
+    // The held columns first..end-1 (counted from FirstColumn()) of the memory row (0 the bottom
+    // row) outside which it holds 0 only:
     // a band of a sparse board is mostly background, which clearing and scanning pass over.
     std::pair<int, int> WrittenColumns(int memoryRow) const { return m_written[static_cast<size_t>(memoryRow)]; }
     void Clear(T v = T(0))
@@ -106,7 +124,8 @@ public:
         // next row up or down; of the row it came from only what sticks out past the run is
         // looked at again. Every pixel is read a few times at most, along rows, and no call or
         // stack entry is made a pixel (a netlist run of a large board spent most of its time here).
-        auto row = [this](int ry) { return m_pixels.data() + Index(0, ry); };
+        x -= m_first;  // the fill works in the held columns
+        auto row = [this](int ry) { return m_pixels.data() + static_cast<size_t>(m_height - ry - 1) * m_width; };
         auto open = [label](T v) { return v != 0 && v != label; };
         if (!open(row(y)[x]))
             return;
@@ -128,8 +147,7 @@ public:
                 line[px--] = label;
             int l = px + 1;
             if (px >= s.l) {
-                for (++px; px <= s.r && !open(line[px]); ++px) {
-                }
+                for (++px; px <= s.r && !open(line[px]); ++px) {}
                 if (px > s.r)
                     continue;
                 l = px;
@@ -144,8 +162,7 @@ public:
                 push(sy, l, px - 1, s.dy);
                 if (px > s.r + 1)
                     push(sy, s.r + 1, px - 1, -s.dy);
-                for (++px; px <= s.r && !open(line[px]); ++px) {
-                }
+                for (++px; px <= s.r && !open(line[px]); ++px) {}
                 if (px > s.r)
                     break;
                 l = px;
@@ -275,8 +292,9 @@ public:
         auto* src = dynamic_cast<CLabelRaster<T>*>(&source);
         if (!src)
             return false;
-        const long long left = std::max(0, std::min(target.left, target.right));
-        const long long right = std::min(m_width, std::max(target.left, target.right));
+        const long long left = std::max(m_first, std::min(target.left, target.right));
+        const long long right =
+            std::min<long long>(m_first + static_cast<long long>(m_width), std::max(target.left, target.right));
         const long long top = std::max(0, std::min(target.top, target.bottom));
         const long long bottom = std::min(m_height, std::max(target.top, target.bottom));
         const T clear = FromColourValue(transparent & 0xFFFFFF);
@@ -297,32 +315,10 @@ public:
         x2 = std::min(x2, dx + src->m_width);
         for (long long y = std::max(y1, dy); y < std::min(y2, dy + src->m_height); ++y) {
             const T* in = src->m_pixels.data() + src->Index(0, static_cast<int>(y - dy));
-            T* out = m_pixels.data() + Index(0, static_cast<int>(y));
+            T* out = m_pixels.data() + Index(m_first, static_cast<int>(y));
             if (x1 < x2)
                 Written(y, x1, x2);
-            for (long long x = x1; x < x2; ++x) {
-                const T raw = in[x - dx];
-                const T s = mapMono ? (raw == kUnlabelled ? forWhite : forBlack) : raw;
-                T& d = out[x];
-                switch (mode) {
-                case BlitMode::Copy:
-                    d = s;
-                    break;
-                case BlitMode::And:
-                    d = (d && s) ? d : T(0);
-                    break;
-                case BlitMode::Or:
-                    d = s ? (d ? d : s) : d;
-                    break;
-                case BlitMode::AndNot:
-                    d = s ? T(0) : d;
-                    break;
-                case BlitMode::Transparent:
-                    if (raw != clear)
-                        d = s;
-                    break;
-                }
-            }
+            BlitRow(out + (x1 - m_first), in + (x1 - dx), x2 - x1, mode, mapMono, forWhite, forBlack, clear);
         }
         return true;
     }
@@ -333,8 +329,9 @@ public:
                        const std::vector<std::vector<CPoint>>& holes, COLORREF colour, bool orOnto) override
     {
         const long long bl = std::min(box.left, box.right), bt = std::min(box.top, box.bottom);
-        const long long left = std::max(0LL, bl), top = std::max(0LL, bt);
-        const long long right = std::min<long long>(m_width, std::max(box.left, box.right));
+        const long long left = std::max<long long>(m_first, bl), top = std::max(0LL, bt);
+        const long long right =
+            std::min<long long>(m_first + static_cast<long long>(m_width), std::max(box.left, box.right));
         const long long bottom = std::min<long long>(m_height, std::max(box.top, box.bottom));
         if (left >= right || top >= bottom || outline.empty())
             return true;
@@ -380,7 +377,7 @@ public:
         // Run by run of the mask, which a pour's box holds mostly in long runs of either value.
         for (long long y = y1; y < y2; ++y) {
             const uint8_t* in = mask.data() + static_cast<size_t>(y - top) * static_cast<size_t>(mw) + (x1 - left);
-            T* out = m_pixels.data() + Index(0, static_cast<int>(y)) + x1;
+            T* out = m_pixels.data() + Index(static_cast<int>(x1), static_cast<int>(y));
             const long long n = x2 - x1;
             for (long long a = MaskRunEnd(in, 0, n, 0); a < n;) {
                 const long long b = MaskRunEnd(in, a, n, 1);
@@ -398,6 +395,40 @@ public:
 
 private:
     static constexpr long long kMaxSurfacePixels = 64LL * 1024 * 1024;
+
+    // One row of a blit: n target pixels from as many source pixels. A loop of its own for each
+    // mode and source kind, without a branch a pixel, which the compiler makes SSE (a flash's two
+    // blits were a third of a large board's netlist run).
+    static void BlitRow(T* out, const T* in, long long n, BlitMode mode, bool mapMono, T forWhite, T forBlack, T clear)
+    {
+        auto each = [&](auto&& source, auto&& op) {
+            for (long long x = 0; x < n; ++x)
+                out[x] = op(out[x], source(in[x]), in[x]);
+        };
+        auto run = [&](auto&& op) {
+            if (mapMono)
+                each([&](T raw) { return raw == kUnlabelled ? forWhite : forBlack; }, op);
+            else
+                each([](T raw) { return raw; }, op);
+        };
+        switch (mode) {
+        case BlitMode::Copy:
+            run([](T, T s, T) { return s; });
+            break;
+        case BlitMode::And:
+            run([](T d, T s, T) { return (d != 0 && s != 0) ? d : T(0); });
+            break;
+        case BlitMode::Or:
+            run([](T d, T s, T) { return d != 0 ? d : s; });
+            break;
+        case BlitMode::AndNot:
+            run([](T d, T s, T) { return s != 0 ? T(0) : d; });
+            break;
+        case BlitMode::Transparent:
+            run([clear](T d, T s, T raw) { return raw != clear ? s : d; });
+            break;
+        }
+    }
 
     // The end of the run of mask bytes equal to v (0 or 1) from a, at most n; eight bytes a step.
     static long long MaskRunEnd(const uint8_t* mask, long long a, long long n, uint8_t v)
@@ -429,12 +460,12 @@ private:
     void Written(long long y, long long from, long long to)
     {
         auto& [lo, hi] = m_written[static_cast<size_t>(m_height - y - 1)];
-        lo = std::min(lo, static_cast<int>(from));
-        hi = std::max(hi, static_cast<int>(to));
+        lo = std::min(lo, static_cast<int>(from - m_first));
+        hi = std::max(hi, static_cast<int>(to - m_first));
     }
     size_t Index(int x, int y) const
     {
-        return static_cast<size_t>(x) + static_cast<size_t>(m_height - y - 1) * static_cast<size_t>(m_width);
+        return static_cast<size_t>(x - m_first) + static_cast<size_t>(m_height - y - 1) * static_cast<size_t>(m_width);
     }
     T FromColourValue(COLORREF c) const
     {
@@ -468,7 +499,8 @@ private:
     {
         if (y < 0 || y >= m_height)
             return;
-        long long lo = std::max(0LL, from), hi = std::min<long long>(m_width, to);
+        long long lo = std::max<long long>(m_first, from),
+                  hi = std::min<long long>(m_first + static_cast<long long>(m_width), to);
         if (m_clipped) {
             if (y < m_clip.top || y >= m_clip.bottom)
                 return;
@@ -477,14 +509,14 @@ private:
         }
         if (lo >= hi)
             return;
-        T* row = &m_pixels[Index(0, static_cast<int>(y))];
+        T* row = &m_pixels[Index(static_cast<int>(lo), static_cast<int>(y))];
         Written(y, lo, hi);
         if (m_rop == RopCopyPen) {
-            FillPixels(row + lo, row + hi, FromColourValue(colour & 0xFFFFFF));
+            FillPixels(row, row + (hi - lo), FromColourValue(colour & 0xFFFFFF));
             return;
         }
         for (long long x = lo; x < hi; ++x)
-            Paint(row[x], colour);
+            Paint(row[x - lo], colour);
     }
     void FillBox(long long left, long long top, long long right, long long bottom, COLORREF colour)
     {
@@ -510,7 +542,8 @@ private:
     template <typename Visit>
     void WalkLine(CPoint a, CPoint b, long long margin, Visit&& visit, bool fourConnected = false) const
     {
-        ForEachLinePixel(a, b, m_width, m_height, margin, std::forward<Visit>(visit), fourConnected);
+        // The whole picture's box, so that a tile walks the line as the picture does.
+        ForEachLinePixel(a, b, m_fullWidth, m_height, margin, std::forward<Visit>(visit), fourConnected);
     }
     void StrokeLine(CPoint a, CPoint b)
     {
@@ -579,7 +612,7 @@ private:
         PolygonSpans(pts, count, [&](long long y, long long from, long long to) { Span(y, from, to, colour); });
     }
 
-    int m_width;
+    int m_width;  // the columns held
     int m_height;
     std::vector<T> m_pixels;
     std::vector<std::pair<int, int>> m_written;  // a memory row's columns that may be other than 0
@@ -604,4 +637,6 @@ private:
     bool m_clipped = false;
     bool m_monochrome = false;
     CRect m_clip;
+    int m_fullWidth;
+    int m_first = 0;
 };

@@ -1,5 +1,7 @@
 #include "netlist/extract/NetlistBitmap.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -92,25 +94,23 @@ struct tagTRUESIZE {
     tagTRUESIZE& operator=(const tagTRUESIZE&) = delete;
 };
 
-// Four words of pixels tested at once: a pixel of the unlabelled value is a zero lane of the
-// word xor that value, which the borrow from the lane's top bit finds.
+// Thirty-two bytes of pixels tested at once, two compares of sixteen bytes against the unlabelled
+// value (a scan of word tricks spent most of a large board's pass on the arithmetic).
 template <typename T>
 constexpr size_t kPixelsAStep = 32 / sizeof(T);
 
 template <typename T>
 bool HasUnlabelled(const T* pixels)
 {
-    constexpr uint64_t ones = sizeof(T) == 2 ? 0x0001000100010001ULL : 0x0000000100000001ULL;
-    constexpr uint64_t tops = ones << (8 * sizeof(T) - 1);
-    constexpr uint64_t unlabelled = ones * CLabelRaster<T>::kUnlabelled;
-    uint64_t found = 0;
-    for (int k = 0; k < 4; ++k) {
-        uint64_t w = 0;
-        std::memcpy(&w, pixels + k * (8 / sizeof(T)), 8);
-        w ^= unlabelled;
-        found |= (w - ones) & ~w & tops;
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels) + 1);
+    if constexpr (sizeof(T) == 2) {
+        const __m128i u = _mm_set1_epi16(static_cast<short>(CLabelRaster<T>::kUnlabelled));
+        return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(a, u), _mm_cmpeq_epi16(b, u))) != 0;
+    } else {
+        const __m128i u = _mm_set1_epi32(static_cast<int>(CLabelRaster<T>::kUnlabelled));
+        return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi32(a, u), _mm_cmpeq_epi32(b, u))) != 0;
     }
-    return found != 0;
 }
 
 }  // namespace
@@ -292,12 +292,15 @@ bool TNetlistBitmap<T>::PrepareBands()
     }
     m_previousRow.assign(static_cast<size_t>(m_width), T(0));
     m_widest = 0;
+    m_rasterPolygons = false;
     ForEachLiveItem(m_layer, [&](CDbItem* item) {
         const int type = item->GetType();
         if (type != ITEM_DRAW && type != ITEM_ARC && type != ITEM_POLY)
             return;
-        if (item->IsRasterPoly())
+        if (item->IsRasterPoly()) {
+            m_rasterPolygons = true;
             return;
+        }
         const auto* g = static_cast<const CDbGerber*>(item);
         if (const CAperture* ap = g->IsDCodeDefined() ? g->GetItemAperture() : nullptr)
             m_widest = std::max({m_widest, ap->GetWidth(), ap->GetHeight()});
@@ -310,7 +313,150 @@ bool TNetlistBitmap<T>::PixelOf(const TPt<int>& p, int& col, int& row) const
 {
     col = RoundToInt((static_cast<double>(p.x) - m_band.x1) * m_scale);
     row = m_bandHeight - RoundToInt((static_cast<double>(p.y) - m_band.y1) * m_scale);
+    if (m_raster)
+        return m_raster->Inside(col, row);  // the current tile's columns
     return col >= 0 && col < m_width && row >= 0 && row < m_bandHeight;
+}
+
+template <typename T>
+TRct<int> TNetlistBitmap<T>::BandRect(int number) const
+{
+    const int64_t step = RoundToInt(static_cast<double>(m_bandHeight) / m_resolution * kUnitsPerInch);
+    const int64_t y1 = static_cast<int64_t>(m_extents.y1) + static_cast<int64_t>(number) * step;
+    return TRct<int>(m_extents.x1, static_cast<int>(std::min<int64_t>(y1, INT32_MAX)), m_extents.x2,
+                     static_cast<int>(std::min<int64_t>(y1 + step, INT32_MAX)));
+}
+
+template <typename T>
+TRct<int> TNetlistBitmap<T>::DrawLimits(const TRct<int>& band) const
+{
+    const int grow = std::max(m_widest, 1);
+    return TRct<int>(band.x1 - grow, band.y1 - grow, band.x2 + grow, band.y2 + grow);
+}
+
+// Each live item is listed with the bands whose drawing limits its extents meet (an item without
+// extents with every band, as the drawing does not cull it), so that a band's drawing walks its own
+// items and not the whole layer: the layer's items times its bands grew faster than the board.
+template <typename T>
+void TNetlistBitmap<T>::ListBandItems()
+{
+    m_bandSlots.clear();
+    m_bandSlotExtents.clear();
+    if (m_bands < 2 && m_tiles < 2)
+        return;  // one band's drawing culls nothing it would not draw
+    m_bandSlots.assign(static_cast<size_t>(m_bands), {});
+    m_bandSlotExtents.assign(static_cast<size_t>(m_bands), {});
+    std::vector<TRct<int>> limits(static_cast<size_t>(m_bands));
+    for (int b = 0; b < m_bands; ++b)
+        limits[static_cast<size_t>(b)] = DrawLimits(BandRect(b));
+    const int64_t step = std::max(1, RoundToInt(static_cast<double>(m_bandHeight) / m_resolution * kUnitsPerInch));
+    const int64_t grow = std::max(m_widest, 1);
+    for (int64_t i = 0, n = m_layer.GetSlotCount(); i < n; ++i) {
+        const CItemSlot* slot = m_layer.GetSlot(i);
+        if (!slot || !slot->HasLiveItem())
+            continue;
+        const TRct<int> e = slot->item->GetExtents();
+        int64_t lo = 0, hi = m_bands - 1;
+        if (!e.IsEmpty()) {
+            // The bands round the extents, a band to spare each side; each is then tested as the
+            // drawing tests it.
+            lo = std::max<int64_t>((static_cast<int64_t>(e.y1) - grow - m_extents.y1) / step - 2, 0);
+            hi = std::min<int64_t>((static_cast<int64_t>(e.y2) + grow - m_extents.y1) / step + 2, m_bands - 1);
+        }
+        for (int64_t b = lo; b <= hi; ++b) {
+            const TRct<int>& l = limits[static_cast<size_t>(b)];
+            if (e.IsEmpty() || !(e.x2 < l.x1 || e.x1 > l.x2 || e.y2 < l.y1 || e.y1 > l.y2)) {
+                m_bandSlots[static_cast<size_t>(b)].push_back(i);
+                m_bandSlotExtents[static_cast<size_t>(b)].push_back(e);
+            }
+        }
+    }
+}
+
+template <typename T>
+void TNetlistBitmap<T>::ChooseTiles()
+{
+    m_tileWidth = m_width;
+    m_tiles = 1;
+    m_tile = 0;
+    // A filled polygon's label is the one most of its outline carries, which a tile sees only in
+    // part: such layers are labelled band by band.
+    if (m_rasterPolygons)
+        return;
+    const int64_t rowBytes = static_cast<int64_t>(m_bandHeight) * static_cast<int64_t>(sizeof(T));
+    const int64_t columns =
+        std::max<int64_t>(kNetlistTileBytes / std::max<int64_t>(rowBytes, 1), kNetlistMinTileColumns);
+    if (columns >= m_width)
+        return;
+    m_tileWidth = static_cast<int>(columns);
+    m_tiles = static_cast<int>((m_width + columns - 1) / columns);
+}
+
+// The current band's lists sorted into its tiles: a slot or hit goes with every tile its extents
+// (grown by the widest line, and a pixel and more for rounding) may reach. The items to seed are
+// those of the slots: the band's own list has every item they would seed and more that meet no
+// pixel of the band, in the same order.
+template <typename T>
+void TNetlistBitmap<T>::ListTileItems(int band)
+{
+    m_tileItems.assign(static_cast<size_t>(m_tiles), {});
+    m_tileSlots.assign(static_cast<size_t>(m_tiles), {});
+    m_tileHits.assign(static_cast<size_t>(m_tiles), {});
+    const double grow = std::max(m_widest, 1);
+    auto tilesOf = [&](const TRct<int>& e, double margin, auto&& f) {
+        int lo = 0, hi = m_tiles - 1;
+        if (!e.IsEmpty()) {
+            const double c1 = std::floor((static_cast<double>(e.x1) - margin - m_band.x1) * m_scale) - 2;
+            const double c2 = std::ceil((static_cast<double>(e.x2) + margin - m_band.x1) * m_scale) + 2;
+            lo = static_cast<int>(std::clamp(c1 / m_tileWidth, 0.0, m_tiles - 1.0));
+            hi = static_cast<int>(std::clamp(c2 / m_tileWidth, 0.0, m_tiles - 1.0));
+        }
+        for (int t = lo; t <= hi; ++t)
+            f(static_cast<size_t>(t));
+    };
+    const std::vector<int64_t>& slots = m_bandSlots[static_cast<size_t>(band)];
+    const std::vector<TRct<int>>& extents = m_bandSlotExtents[static_cast<size_t>(band)];
+    for (size_t k = 0; k < slots.size(); ++k) {
+        CDbItem* item = m_layer.GetSlot(slots[k])->item;
+        const bool seeds = item->IsGerber() && item->GetNet() == 0;
+        tilesOf(extents[k], grow, [&](size_t t) {
+            m_tileSlots[t].push_back(slots[k]);
+            if (seeds)
+                m_tileItems[t].push_back({item, extents[k]});
+        });
+    }
+    for (const tagBANDHIT& h : m_bandHits[static_cast<size_t>(band)]) {
+        TRct<int> e = DrillRect(*h.hit);
+        if (h.item && h.item->GetType() != ITEM_DRILL) {
+            const TRct<int> m = h.item->GetExtents();
+            e = TRct<int>(std::min(e.x1, m.x1), std::min(e.y1, m.y1), std::max(e.x2, m.x2), std::max(e.y2, m.y2));
+        }
+        tilesOf(e, grow, [&](size_t t) { m_tileHits[t].push_back(h); });
+    }
+}
+
+template <typename T>
+void TNetlistBitmap<T>::JoinLeftEdge()
+{
+    const int first = m_raster->FirstColumn();
+    if (m_tiles < 2 || first == 0)
+        return;
+    for (int row = 0; row < m_bandHeight; ++row) {
+        const T b = m_leftColumn[static_cast<size_t>(row)];
+        if (b == 0 || b == CLabelRaster<T>::kUnlabelled)
+            continue;
+        const T c = m_raster->At(first, row);
+        if (c == CLabelRaster<T>::kUnlabelled)
+            m_raster->FloodLabel(b, first, row);
+        else if (c != 0 && c != b)
+            m_joins.Join(b, c);
+    }
+}
+
+template <typename T>
+const std::vector<typename TNetlistBitmap<T>::tagBANDHIT>& TNetlistBitmap<T>::HitList(int band) const
+{
+    return m_tiles > 1 ? m_tileHits[static_cast<size_t>(m_tile)] : m_bandHits[static_cast<size_t>(band)];
 }
 
 template <typename T>
@@ -323,9 +469,13 @@ void TNetlistBitmap<T>::DrawBand(const TRct<int>& band, int number)
     view.width = m_width;
     view.height = m_bandHeight;
     view.scale = m_scale;
-    const int grow = std::max(m_widest, 1);
-    view.limits = TRct<int>(band.x1 - grow, band.y1 - grow, band.x2 + grow, band.y2 + grow);
+    view.limits = DrawLimits(band);
     view.skipSelectGroup = m_ignoreGroup;
+    if (m_tiles > 1)
+        view.listedSlots = &m_tileSlots[static_cast<size_t>(m_tile)];
+    else if (const TRct<int> listed = BandRect(number); !m_bandSlots.empty() && band.x1 == listed.x1 &&
+             band.y1 == listed.y1 && band.x2 == listed.x2 && band.y2 == listed.y2)
+        view.listedSlots = &m_bandSlots[static_cast<size_t>(number)];
     // Items that take their nets afterwards are no copper here, so that they join nothing.
     view.leaveOut = m_skip;
     g_bitmapDraw->DrawLayerItems(m_layer, view);
@@ -339,7 +489,7 @@ void TNetlistBitmap<T>::DrawBand(const TRct<int>& band, int number)
         bool plated;
     };
     std::vector<tagMILL> mills;
-    for (const tagBANDHIT& h : m_bandHits[static_cast<size_t>(number)]) {
+    for (const tagBANDHIT& h : HitList(number)) {
         if (!h.nc)
             continue;  // hits made from pads carry nets only
         const tagDRILLREC& hit = *h.hit;
@@ -382,7 +532,8 @@ template <typename T>
 void TNetlistBitmap<T>::JoinBandEdge()
 {
     const int bottom = m_bandHeight - 1;
-    for (int col = 0; col < m_width; ++col) {
+    const int first = m_raster->FirstColumn(), end = first + m_raster->HeldColumns();
+    for (int col = first; col < end; ++col) {
         const T b = m_previousRow[static_cast<size_t>(col)];
         if (b == 0 || b == CLabelRaster<T>::kUnlabelled)
             continue;
@@ -399,7 +550,7 @@ void TNetlistBitmap<T>::DrillPass(bool first, int band)
 {
     if (!m_drills)
         return;
-    for (const tagBANDHIT& h : m_bandHits[static_cast<size_t>(band)]) {
+    for (const tagBANDHIT& h : HitList(band)) {
         tagDRILLREC& hit = *h.hit;
         CDbItem* item = h.item;
         if (hit.nonPlated)
@@ -438,7 +589,7 @@ void TNetlistBitmap<T>::DrillPass(bool first, int band)
 template <typename T>
 bool TNetlistBitmap<T>::LabelAt(CDbItem& item, int col, int row)
 {
-    if (col < 0 || row < 0 || col >= m_width || row >= m_bandHeight)
+    if (!m_raster->Inside(col, row))
         return false;
     T pixel = m_raster->At(col, row);
     if (pixel == CLabelRaster<T>::kUnlabelled) {
@@ -564,7 +715,7 @@ bool TNetlistBitmap<T>::SeedInside(CDbItem& item)
     T best = 0;
     int bestCol = 0, bestRow = 0;
     auto visit = [&](int col, int row) {
-        if (col < 0 || row < 0 || col >= m_width || row >= m_bandHeight)
+        if (!m_raster->Inside(col, row))
             return;
         T pixel = m_raster->At(col, row);
         if (pixel == CLabelRaster<T>::kUnlabelled) {
@@ -621,6 +772,16 @@ template <typename T>
 void TNetlistBitmap<T>::SeedItems(int band)
 {
     int64_t visited = 0;
+    if (m_tiles > 1) {
+        for (const tagTILEITEM& t : m_tileItems[static_cast<size_t>(m_tile)]) {
+            if ((++visited & 4095) == 0)
+                CheckAbort();
+            if (Skipped(*t.item) || !RectsMeet(t.extents, m_band))
+                continue;
+            SeedItem(*t.item);
+        }
+        return;
+    }
     for (CDbItem* item : m_bandItems[static_cast<size_t>(band)]) {
         if ((++visited & 4095) == 0)
             CheckAbort();
@@ -659,10 +820,11 @@ template <typename T>
 void TNetlistBitmap<T>::LabelUnreached()
 {
     const T* p = m_raster->Data();
+    const int held = m_raster->HeldColumns(), first = m_raster->FirstColumn();
     // Memory order (the bottom row first), within each row the columns that were drawn.
     for (int r = 0; r < m_bandHeight; ++r) {
         const auto [from, to] = m_raster->WrittenColumns(r);
-        const size_t base = static_cast<size_t>(r) * static_cast<size_t>(m_width);
+        const size_t base = static_cast<size_t>(r) * static_cast<size_t>(held);
         for (size_t i = base + static_cast<size_t>(std::max(from, 0)), end = base + static_cast<size_t>(std::max(to, 0));
              i < end;) {
             // Thirty-two bytes a step past labelled copper and background; pixels before i hold
@@ -672,7 +834,8 @@ void TNetlistBitmap<T>::LabelUnreached()
                 continue;
             }
             if (p[i] == CLabelRaster<T>::kUnlabelled)
-                m_raster->FloodLabel(static_cast<T>(NewLabel()), static_cast<int>(i - base), m_bandHeight - 1 - r);
+                m_raster->FloodLabel(static_cast<T>(NewLabel()), first + static_cast<int>(i - base),
+                                     m_bandHeight - 1 - r);
             ++i;
         }
     }
@@ -689,16 +852,22 @@ bool TNetlistBitmap<T>::Generate()
     if (!PrepareBands())
         return true;
     try {
+        ChooseTiles();
         try {
-            m_raster = std::make_unique<CLabelRaster<T>>(m_width, m_bandHeight);
+            m_raster = std::make_unique<CLabelRaster<T>>(m_tileWidth, m_bandHeight);
+            if (const int last = m_width - (m_tiles - 1) * m_tileWidth; last != m_tileWidth)
+                m_narrowRaster = std::make_unique<CLabelRaster<T>>(last, m_bandHeight);
+            if (m_tiles > 1)
+                m_leftColumn.assign(static_cast<size_t>(m_bandHeight), T(0));
         } catch (const std::bad_alloc&) {
             throw CMallocException();
         }
         const int step = RoundToInt(static_cast<double>(m_bandHeight) / m_resolution * kUnitsPerInch);
-        // Each item is listed with the bands its extents meet, so that a band looks at its own.
+        // Each item is listed with the bands its extents meet, so that a band looks at its own
+        // (tiles seed from the lists of their slots).
         m_bandItems.assign(static_cast<size_t>(m_bands), {});
         ForEachLiveItem(m_layer, [&](CDbItem* item) {
-            if (!item->IsGerber() || item->GetNet() != 0)
+            if (m_tiles > 1 || !item->IsGerber() || item->GetNet() != 0)
                 return;
             const TRct<int> e = item->GetExtents();
             const int64_t lo = (static_cast<int64_t>(e.y1) - m_extents.y1) / std::max(step, 1);
@@ -706,24 +875,45 @@ bool TNetlistBitmap<T>::Generate()
             for (int64_t b = std::max<int64_t>(lo - 1, 0); b <= std::min<int64_t>(hi + 1, m_bands - 1); ++b)
                 m_bandItems[static_cast<size_t>(b)].push_back(item);
         });
+        ListBandItems();
         for (int i = 0; i < m_bands; ++i) {
             CheckAbort();
-            const int64_t y1 = static_cast<int64_t>(m_extents.y1) + static_cast<int64_t>(i) * step;
-            m_band = TRct<int>(m_extents.x1, static_cast<int>(std::min<int64_t>(y1, INT32_MAX)), m_extents.x2,
-                               static_cast<int>(std::min<int64_t>(y1 + step, INT32_MAX)));
-            DrawBand(m_band, i);
-            JoinBandEdge();
-            DrillPass(true, i);
-            SeedItems(i);
-            LabelUnreached();
+            m_band = BandRect(i);
+            if (m_tiles > 1)
+                ListTileItems(i);
+            // Tile by tile from the left; each is labelled whole before the next, which joins its
+            // first column to the last of this one as a band joins its bottom row to the band below.
+            for (m_tile = 0; m_tile < m_tiles; ++m_tile) {
+                const bool narrow = m_narrowRaster && m_tile == m_tiles - 1;
+                if (narrow)
+                    std::swap(m_raster, m_narrowRaster);
+                if (m_tiles > 1)
+                    m_raster->SetColumns(m_tile * m_tileWidth, m_width);
+                DrawBand(m_band, i);
+                JoinBandEdge();
+                JoinLeftEdge();
+                DrillPass(true, i);
+                SeedItems(i);
+                LabelUnreached();
+                DrillPass(false, i);
+                const int first = m_raster->FirstColumn(), end = first + m_raster->HeldColumns();
+                for (int col = first; col < end; ++col)
+                    m_previousRow[static_cast<size_t>(col)] = m_raster->At(col, 0);
+                if (m_tiles > 1)
+                    for (int row = 0; row < m_bandHeight; ++row)
+                        m_leftColumn[static_cast<size_t>(row)] = m_raster->At(end - 1, row);
+                if (narrow)
+                    std::swap(m_raster, m_narrowRaster);
+            }
+            m_tile = 0;
+            if (!m_bandSlots.empty())
+                m_bandSlots[static_cast<size_t>(i)] = {};
             m_bandItems[static_cast<size_t>(i)] = {};
-            DrillPass(false, i);
             m_bandHits[static_cast<size_t>(i)] = {};
-            for (int col = 0; col < m_width; ++col)
-                m_previousRow[static_cast<size_t>(col)] = m_raster->At(col, 0);
         }
     } catch (const CCommandAbortException& e) {
         m_raster.reset();
+        m_narrowRaster.reset();
         if (m_failed && std::string(e.GetReason()) == kBitmapMaxNetsText) {
             AddLogLine(e.GetReason(), e.GetLogType());
             return false;
@@ -733,6 +923,7 @@ bool TNetlistBitmap<T>::Generate()
         throw CCommandAbortException(e.GetReason(), "Warning", MSGICON_EXCLAMATION, 1);
     }
     m_raster.reset();
+    m_narrowRaster.reset();
     return true;
 }
 

@@ -32,6 +32,9 @@ struct tagNETBITMAPVIEW {
     bool skipSelectGroup = false;
     // Items left out of the picture altogether (null: none).
     bool (*leaveOut)(const CDbItem&) = nullptr;
+    // The layer's slots to look at, ascending, holding every item that meets the limits (null:
+    // every slot of the layer).
+    const std::vector<int64_t>* listedSlots = nullptr;
 };
 
 // The view's item drawing as the bitmap needs it: items solid, undecorated, copper in white and
@@ -56,6 +59,11 @@ inline constexpr int kNetlistMaxDpi = 10000;
 inline constexpr int kNetlistMaxSide = 1 << 20;
 // "Band Memory" in megabytes, never above three quarters of the memory the system has available.
 inline constexpr int kNetlistBandMemoryMb = 256;
+// A band wider than this many bytes of pixels is labelled in tiles of columns of at most this
+// size (and at least kNetlistMinTileColumns wide): the passes over a tile (drawing, fills, the
+// scan) stay in the caches, where a band of a large board is mostly a wait on memory.
+inline constexpr int64_t kNetlistTileBytes = 4 << 20;
+inline constexpr int kNetlistMinTileColumns = 512;
 
 // The resolution of a generation bitmap: "DPI", and for 2000 (automatic) 8000 below 762 units of
 // smallest aperture, 4000 below 1,905; limited to 300..10,000.
@@ -104,6 +112,7 @@ public:
     int Bands() const { return m_bands; }
     int Width() const { return m_width; }
     int BandHeight() const { return m_bandHeight; }
+    int Tiles() const { return m_tiles; }
 
 protected:
     // The resolution of the setting "DPI" alone, without the automatic rule.
@@ -114,6 +123,17 @@ protected:
     bool PrepareBands();
     // The band's picture: its items, then its holes and routs; number counts the bands from 0.
     void DrawBand(const TRct<int>& band, int number);
+    // Band number's rectangle, and the rectangle beyond which its drawing culls.
+    TRct<int> BandRect(int number) const;
+    TRct<int> DrawLimits(const TRct<int>& band) const;
+    void ListBandItems();
+    // Whether the band is cut into tiles of columns that fit the caches, and how wide they are.
+    void ChooseTiles();
+    // The current band's items, slots and hits listed with the tiles they may meet.
+    void ListTileItems(int band);
+    // Joins the tile's first column to the last of the tile on its left.
+    void JoinLeftEdge();
+    // The hits the current band and tile work from.
     virtual void JoinBandEdge();
     void DrillPass(bool first, int band);
     void SeedItems(int band);
@@ -151,6 +171,9 @@ protected:
     bool m_ignoreGroup = false;
     std::vector<T> m_previousRow;
     std::vector<std::vector<CDbItem*>> m_bandItems;  // the items meeting each band, in store order
+    // The slots of the items that meet each band's drawing limits, ascending (for several bands).
+    std::vector<std::vector<int64_t>> m_bandSlots;
+    std::vector<std::vector<TRct<int>>> m_bandSlotExtents;  // each listed slot's item's extents
     struct tagBANDHIT {
         CLayer* nc;  // null for the hits made from pads
         tagDRILLREC* hit;
@@ -158,7 +181,22 @@ protected:
     };
     // The drill hits that may meet each band, in the drill data's order (made by PrepareBands).
     std::vector<std::vector<tagBANDHIT>> m_bandHits;
+    const std::vector<tagBANDHIT>& HitList(int band) const;
     std::unique_ptr<CLabelRaster<T>> m_raster;
+    bool m_rasterPolygons = false;  // the layer holds raster polygons
+    // Tiles: columns a tile (m_width when the band is one tile), tiles a band, the current one.
+    int m_tileWidth = 0;
+    int m_tiles = 1;
+    int m_tile = 0;
+    std::unique_ptr<CLabelRaster<T>> m_narrowRaster;  // the last tile's, when it is narrower
+    std::vector<T> m_leftColumn;  // the last column of the tile on the left, from the top row
+    struct tagTILEITEM {
+        CDbItem* item;
+        TRct<int> extents;
+    };
+    std::vector<std::vector<tagTILEITEM>> m_tileItems;  // the items of each tile of the band, to seed
+    std::vector<std::vector<int64_t>> m_tileSlots;
+    std::vector<std::vector<tagBANDHIT>> m_tileHits;
 };
 
 extern template class TNetlistBitmap<uint16_t>;

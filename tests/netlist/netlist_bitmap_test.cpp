@@ -3,9 +3,11 @@
 // drawing state put back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <utility>
 #include <string>
@@ -250,6 +252,69 @@ TEST(LabelRasterTest, ShapesStayInsideTheRaster)
     EXPECT_EQ(raster.At(4, 4), CLabelRaster<uint16_t>::kUnlabelled);
 }
 
+// Every kind of drawing into tiles of columns (the last narrower) gives each tile the pixels of
+// those columns of the whole picture, lines that start far outside included; the fill stays in
+// the tile's own columns.
+TEST(LabelRasterTest, TilesHoldTheirColumnsOfTheWholePicture)
+{
+    using Raster = CLabelRaster<uint16_t>;
+    constexpr int width = 40, height = 20, tile = 7;
+    auto paint = [](Raster& r) {
+        r.SetBrush(DrawBrush{0xFFFFFF, BrushSolid, HatchCross});
+        r.SetPen(DrawPen{0xFFFFFF, 1, false});
+        r.Line(CPoint(-1000, 3), CPoint(1000, 17));
+        r.Line(CPoint(2, 19), CPoint(37, 1));
+        r.SetPen(DrawPen{0xFFFFFF, 5, false});
+        r.Line(CPoint(5, 10), CPoint(33, 12));
+        r.SetPen(DrawPen{0xFFFFFF, 1, false});
+        const CPoint tri[] = {CPoint(3, 2), CPoint(30, 6), CPoint(9, 15)};
+        r.Polygon(tri, 3);
+        r.Ellipse(CRect(12, 4, 27, 18));
+        r.Rectangle(CRect(20, 0, 23, 20));
+        r.FillWithHoles(CRect(6, 1, 36, 9), {CPoint(0, 0), CPoint(30, 0), CPoint(30, 8), CPoint(0, 8)},
+                        {{CPoint(4, 2), CPoint(20, 2), CPoint(20, 6), CPoint(4, 6)}}, 0xFFFFFF, false);
+        r.SetPixel(CPoint(13, 19), 0xFFFFFF);
+        std::unique_ptr<CDrawPort> mask = r.CreateSurface(9, 9, true);
+        mask->SetBrush(DrawBrush{0, BrushSolid, HatchCross});
+        mask->SetPen(DrawPen{0, 1, false});
+        mask->Ellipse(CRect(0, 0, 9, 9));
+        r.SetTextColor(0);
+        r.SetBackColor(0xFFFFFF);
+        r.Blit(CRect(10, 8, 19, 17), *mask, CPoint(0, 0), BlitMode::And, 0);
+        r.SetTextColor(0xFFFFFF);
+        r.SetBackColor(0);
+        r.Blit(CRect(10, 8, 19, 17), *mask, CPoint(0, 0), BlitMode::Or, 0);
+        r.SetPen(DrawPen{0, 1, false});
+        r.Line(CPoint(0, 11), CPoint(39, 11));  // a black cut through everything
+    };
+    Raster whole(width, height);
+    paint(whole);
+    int copper = 0;
+    for (int first = 0; first < width; first += tile) {
+        SCOPED_TRACE(first);
+        Raster part(std::min(tile, width - first), height);
+        part.SetColumns(first, width);
+        EXPECT_EQ(part.Width(), width);
+        EXPECT_EQ(part.FirstColumn(), first);
+        paint(part);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const bool held = x >= first && x < first + tile;
+                EXPECT_EQ(part.At(x, y), held ? whole.At(x, y) : 0) << x << "," << y;
+                copper += held && part.At(x, y) != 0;
+            }
+        // A fill from the tile's copper labels its region within the tile only.
+        for (int x = first; x < first + part.HeldColumns(); ++x)
+            if (part.At(x, 3) == Raster::kUnlabelled) {
+                part.FloodLabel(7, x, 3);
+                break;
+            }
+        for (int y = 0; y < height; ++y)
+            EXPECT_EQ(part.At(first + tile, y), 0);
+    }
+    EXPECT_GT(copper, 200);
+}
+
 class NetlistBitmapTest : public NetlistDesignTest {
 protected:
     void SetUp() override
@@ -350,6 +415,53 @@ TEST_F(NetlistBitmapTest, ATraceAcrossASeamIsOneNet)
     EXPECT_NE(NetOf(m_top, 0), "");
     EXPECT_EQ(NetOf(m_top, 0), NetOf(m_top, 2));
     EXPECT_NE(NetOf(m_top, 0), NetOf(m_top, 3));
+}
+
+// A layer eight inches wide is labelled in tiles of columns: a trace across every tile seam, a
+// U whose two legs cross the same seams, a trace broken 0.3 mm short of its other half, a via at
+// the far end; the nets are those of the polygons, with one band or with several.
+TEST_F(NetlistBitmapTest, TilesOfAWideLayerGiveTheNetsOfThePolygons)
+{
+    Tool(1, 20000);
+    Pad(m_top, 0, 0);
+    Draw(m_top, 0, 0, 20000000, 0);
+    Pad(m_top, 20000000, 0);
+    Pad(m_top, 10000000, 50000);  // beside the trace, not on it
+    Pad(m_top, 1000000, 800000);
+    Draw(m_top, 1000000, 800000, 9000000, 800000);
+    Draw(m_top, 9000000, 800000, 9000000, 1200000);
+    Draw(m_top, 9000000, 1200000, 1000000, 1200000);
+    Pad(m_top, 1000000, 1200000);
+    Draw(m_top, 0, 2000000, 10000000, 2000000);
+    Draw(m_top, 10040000, 2000000, 19000000, 2000000);
+    Pad(m_bottom, 20000000, 0);
+    Drill(20000000, 0);
+    Draw(m_bottom, 20000000, 0, 15000000, 0);
+    {
+        int counter = 0;
+        CNetJoinTable joins;
+        CApertureRasters rasters;
+        TNetlistBitmap<uint16_t> bitmap(counter, *m_top, nullptr, joins, 2000, rasters);
+        ASSERT_TRUE(bitmap.Generate());
+        EXPECT_GT(bitmap.Tiles(), 4);
+        for (int i = 0; m_top->GetItem(i); ++i)
+            m_top->GetItem(i)->SetNet(0);  // raw labels, no nets of the design
+    }
+    AppSettings().PutInt("Netlist", "Zandro", 1);
+    ASSERT_TRUE(RunNetlistGeneration(*m_table, 2540));
+    const std::vector<std::string> polygons = Nets();
+    AppSettings().PutInt("Netlist", "Zandro", 0);
+    for (const int bands : {0, 5}) {
+        SCOPED_TRACE(bands);
+        AppSettings().PutInt("Netlist", "Bands", bands);
+        ASSERT_TRUE(RunNetlistGeneration(*m_table, 2540));
+        EXPECT_TRUE(SamePartition(polygons, Nets()));
+        EXPECT_EQ(NetOf(m_top, 0), NetOf(m_top, 2));
+        EXPECT_NE(NetOf(m_top, 0), NetOf(m_top, 3));
+        EXPECT_EQ(NetOf(m_top, 4), NetOf(m_top, 8));
+        EXPECT_NE(NetOf(m_top, 9), NetOf(m_top, 10));
+        EXPECT_EQ(NetOf(m_bottom, 1), NetOf(m_top, 0));
+    }
 }
 
 // A filled arch cut by band seams, its bridge above the lower bands, a trace between its legs:
