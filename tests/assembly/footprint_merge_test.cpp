@@ -418,8 +418,9 @@ protected:
         set->FindOrAddShape(shape, true);
         library.shapeSets.push_back(std::move(set));
         CFootPrint* fp = Add(library, "QFP", kMergeMm);
-        if (used)
+        if (used) {
             EXPECT_TRUE(fp->pasteShapes.SetShape(0, StringId("SET"), StringId("PANED")));
+        }
         const std::string text = LibraryText(library);
         const std::string head = std::string("Footprint Library: x\n") + (version ? std::string("Version ") + version + "\n" : "");
         const std::string folder = m_folder / name;

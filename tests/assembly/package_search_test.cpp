@@ -154,8 +154,9 @@ TEST_F(PackageSearchTest, NewFootprintsTakeTheirHolesFromTheDrillLayer)
         ASSERT_EQ(footprints.front()->GetPinCount(), 2);
         for (const CPin& pin : footprints.front()->pins)
             EXPECT_EQ(pin.drillSize > 0, c.drilled);
-        if (c.logged)
+        if (c.logged) {
             EXPECT_TRUE(Logged(c.logged));
+        }
     }
 }
 
@@ -289,8 +290,9 @@ TEST_F(PackageSearchTest, ForeignPadBetweenRows)
         const auto result = Run(kSoic);
         ASSERT_TRUE(result);
         EXPECT_EQ(Parts().size(), c.parts);
-        if (c.parts == 0)
+        if (c.parts == 0) {
             EXPECT_TRUE(Logged("Package Identification : Found no part instances."));
+        }
     }
 }
 

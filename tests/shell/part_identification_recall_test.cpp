@@ -332,12 +332,7 @@ TEST_F(PartIdentificationRecallTest, MetaCarrierIsFoundAgain)
 // positions to a thousandth of an inch). Excused:
 // - the five SIP9: nine equal pads in a row with the job's centroid on pin 1. The pads are the same
 //   turned by a half turn, the centroid is not, and the first pad pair that fits may give either
-//   end (they are found on their pads turned by 180 degrees);
-// - U14, a PLCC28 on the bottom at 45 degrees: the run takes the copy made for U11 (82.6 degrees on
-//   the bottom), whose pins were fitted to that part's rounded pads; placed mirrored they lie more
-//   than the tolerance off U14's pads, and the placement fit, which tries the other side before it
-//   widens the tolerance, finds the pattern unmirrored (its pads are mirror symmetric): on the right
-//   pads, numbered the other way round.
+//   end (they are found on their pads turned by 180 degrees).
 constexpr const char* kEndsAlike = "nine equal pads in a row, the centroid on pin 1: either end fits";
 
 TEST_F(PartIdentificationRecallTest, Ipc2581TestcaseIsFoundAgain)
@@ -347,8 +342,7 @@ TEST_F(PartIdentificationRecallTest, Ipc2581TestcaseIsFoundAgain)
                       {"R2", kEndsAlike},
                       {"R9", kEndsAlike},
                       {"R14", kEndsAlike},
-                      {"R15", kEndsAlike},
-                      {"U14", "a copy fitted to another part's rounded pads, placed unmirrored by the fit"}});
+                      {"R15", kEndsAlike}});
 }
 
 // The window's answer for the command: Cancel changes nothing, OK runs with what it shows.
