@@ -1,25 +1,39 @@
 // Layer extents, the extents worker and the 8 x 8 spatial grid of a layer.
 #include <algorithm>
 #include <thread>
+#include <vector>
 
+#include "core/Log.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 #include "model/DesignExtents.h"
 #include "model/ItemStore.h"
+#include "platform/Process.h"
 
 namespace {
 
-TRct<int> UnionOfItems(const CLayer& layer)
+TRct<int> UnionOfItems(const CLayer& layer, bool* plainKinds = nullptr)
 {
     TRct<int> r = TRct<int>::Empty();
+    // A pass that logged nothing takes the same ways again (a second pass may run on threads).
+    const long assumes = GetLogAssumeCount(), errors = GetLogErrorCount();
+    bool plain = true;
     for (int64_t i = 0, c = layer.GetSlotCount(); i < c; ++i) {
         CItemSlot* s = layer.GetSlot(i);
-        if (s && s->HasLiveItem())
+        if (s && s->HasLiveItem()) {
             UnionExtents(r, s->item->GetExtents());
+            const int type = s->GetType();
+            plain = plain && type >= ITEM_FLASH && type <= ITEM_POLY;
+        }
     }
+    if (plainKinds)
+        *plainKinds = plain && assumes == GetLogAssumeCount() && errors == GetLogErrorCount();
     return r;
 }
+
+// Layers from this many slots have their cell masks made on several threads.
+constexpr int64_t kParallelMaskSlots = int64_t(1) << 16;
 
 bool Touches(const TRct<int>& a, const TRct<int>& b)
 {
@@ -162,9 +176,9 @@ uint64_t CLayer::GetCellMask(const TPoly<int>& poly) const
     return mask;
 }
 
-void CLayer::UpdateItemCellMasks()
+void CLayer::UpdateItemCellMasks(int64_t from, int64_t to)
 {
-    for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
+    for (int64_t i = from; i < to; ++i) {
         CItemSlot* s = GetSlot(i);
         if (s && s->HasLiveItem() && (s->state & SLOT_INDEXED)) {
             const uint64_t m = GetCellMask(s->item->GetExtents());
@@ -172,6 +186,28 @@ void CLayer::UpdateItemCellMasks()
             s->cells[1] = static_cast<uint32_t>(m >> 32);
         }
     }
+}
+
+void CLayer::UpdateItemCellMasks() { UpdateItemCellMasks(0, GetSlotCount()); }
+
+void CLayer::UpdateItemCellMasksSideBySide()
+{
+    const int64_t count = GetSlotCount();
+    const int64_t threads = std::min<int64_t>(std::min(8u, UsableProcessors()), count / (kParallelMaskSlots / 4));
+    if (threads < 2) {
+        UpdateItemCellMasks(0, count);
+        return;
+    }
+    // Each slot's mask is its own; the grid and the items are only read. Ranges of whole slot
+    // blocks would share no cache line, but a shared one costs little beside an item's extents.
+    const int64_t step = (count + threads - 1) / threads;
+    std::vector<std::thread> helpers;
+    helpers.reserve(static_cast<size_t>(threads - 1));
+    for (int64_t t = 1; t < threads; ++t)
+        helpers.emplace_back([this, t, step, count] { UpdateItemCellMasks(t * step, std::min(count, (t + 1) * step)); });
+    UpdateItemCellMasks(0, std::min(count, step));
+    for (std::thread& h : helpers)
+        h.join();
 }
 
 void CLayer::RefreshGrid()
@@ -246,12 +282,18 @@ void CLayerTable::RefreshAllLayers(bool recompute)
     std::lock_guard<std::recursive_mutex> lock(m_storageLock);
     for (int i = 0; i < m_count; ++i) {
         CLayer* l = m_fixed[static_cast<size_t>(i)].get();
+        // The serial pass measures every item once first, so whatever an item keeps of its
+        // measure (a polygon's box, an aperture's picture) is made before threads read it.
+        bool plain = false;
         if (recompute) {
-            l->extents = UnionOfItems(*l);
+            l->extents = UnionOfItems(*l, &plain);
             l->extentsDirty = 0;
         }
         l->BuildGrid();
-        l->UpdateItemCellMasks();
+        if (plain && l->GetSlotCount() >= kParallelMaskSlots)
+            l->UpdateItemCellMasksSideBySide();
+        else
+            l->UpdateItemCellMasks();
     }
 }
 
