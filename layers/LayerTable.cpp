@@ -71,6 +71,17 @@ CLayerTable* GetMainLayerTable()
     return s.main.get();
 }
 
+void LeaveMainLayerTableToExit()
+{
+    tagLAYERSTATE& s = State();
+    if (!s.main)
+        return;
+    s.main->WaitForExtentsWorker();
+    if (s.current == s.main.get())
+        s.current = nullptr;
+    (void)s.main.release();
+}
+
 CLayerTable* GetLayerTable()
 {
     tagLAYERSTATE& s = State();
