@@ -3,11 +3,14 @@
 #include <thread>
 #include <vector>
 
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
 #include "core/Log.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 #include "model/DesignExtents.h"
+#include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "platform/Process.h"
 
@@ -32,8 +35,86 @@ TRct<int> UnionOfItems(const CLayer& layer, bool* plainKinds = nullptr)
     return r;
 }
 
-// Layers from this many slots have their cell masks made on several threads.
+// Layers from this many slots are measured and have their cell masks made on several threads.
 constexpr int64_t kParallelMaskSlots = int64_t(1) << 16;
+
+int64_t SideBySideThreads(int64_t slots)
+{
+    return std::min<int64_t>(std::min(8u, UsableProcessors()), slots / (kParallelMaskSlots / 4));
+}
+
+// The codes whose flashes are measured without building the aperture's picture or logging: no
+// aperture, one of no size, or one whose picture is drawn and not empty (its extents, kept by the
+// aperture, are made here, before any thread reads them).
+std::vector<uint8_t> FlashCodesReady(CApertureList* list)
+{
+    std::vector<uint8_t> ready(static_cast<size_t>(kDCodeCount), 1);
+    for (int d = 0; list && d < kDCodeCount; ++d) {
+        CAperture* ap = list->GetAt(d);
+        if (ap && !(ap->GetWidth() == 0 && ap->GetHeight() == 0))
+            ready[static_cast<size_t>(d)] = ap->PeekGraphic() && !ap->GetGraphicExtents().IsEmpty();
+    }
+    return ready;
+}
+
+// UnionOfItems on several threads. A thread measures the draws, arcs and polygons of its range, and
+// the flashes of codes ready (what each item keeps of its own measure is touched by that thread
+// alone); every other item is measured after them on this thread, in slot order, so whatever such
+// a measure makes or logs is made and logged as by the serial pass.
+TRct<int> UnionOfItemsSideBySide(const CLayer& layer, CLayerTable* owner, bool& plainKinds)
+{
+    const int64_t count = layer.GetSlotCount();
+    const int64_t threads = SideBySideThreads(count);
+    if (threads < 2 || !owner)
+        return UnionOfItems(layer, &plainKinds);
+    const long assumes = GetLogAssumeCount(), errors = GetLogErrorCount();
+    const std::vector<uint8_t> ready = FlashCodesReady(owner->GetApertureList());
+    struct Part {
+        TRct<int> box = TRct<int>::Empty();
+        std::vector<int64_t> later;
+        bool plain = true;
+    };
+    std::vector<Part> parts(static_cast<size_t>(threads));
+    const int64_t step = (count + threads - 1) / threads;
+    auto measure = [&](int64_t t) {
+        Part& part = parts[static_cast<size_t>(t)];
+        for (int64_t i = t * step, end = std::min(count, (t + 1) * step); i < end; ++i) {
+            CItemSlot* s = layer.GetSlot(i);
+            if (!s || !s->HasLiveItem())
+                continue;
+            const CDbItem* item = s->item;
+            const int type = s->GetType();
+            bool now = type >= ITEM_FLASH && type <= ITEM_POLY && item->GetOwner() == owner;
+            if (now && type == ITEM_FLASH) {
+                const int d = static_cast<const CDbGerber*>(item)->GetDCode();
+                now = d < 0 || d >= kDCodeCount || ready[static_cast<size_t>(d)];
+            }
+            part.plain = part.plain && type >= ITEM_FLASH && type <= ITEM_POLY;
+            if (now)
+                UnionExtents(part.box, item->GetExtents());
+            else
+                part.later.push_back(i);
+        }
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(static_cast<size_t>(threads - 1));
+    for (int64_t t = 1; t < threads; ++t)
+        helpers.emplace_back(measure, t);
+    measure(0);
+    for (std::thread& h : helpers)
+        h.join();
+    TRct<int> r = TRct<int>::Empty();
+    bool plain = true;
+    for (const Part& part : parts) {
+        UnionExtents(r, part.box);
+        plain = plain && part.plain;
+    }
+    for (const Part& part : parts)
+        for (const int64_t i : part.later)
+            UnionExtents(r, layer.GetSlot(i)->item->GetExtents());
+    plainKinds = plain && assumes == GetLogAssumeCount() && errors == GetLogErrorCount();
+    return r;
+}
 
 bool Touches(const TRct<int>& a, const TRct<int>& b)
 {
@@ -193,7 +274,7 @@ void CLayer::UpdateItemCellMasks() { UpdateItemCellMasks(0, GetSlotCount()); }
 void CLayer::UpdateItemCellMasksSideBySide()
 {
     const int64_t count = GetSlotCount();
-    const int64_t threads = std::min<int64_t>(std::min(8u, UsableProcessors()), count / (kParallelMaskSlots / 4));
+    const int64_t threads = SideBySideThreads(count);
     if (threads < 2) {
         UpdateItemCellMasks(0, count);
         return;
@@ -282,11 +363,12 @@ void CLayerTable::RefreshAllLayers(bool recompute)
     std::lock_guard<std::recursive_mutex> lock(m_storageLock);
     for (int i = 0; i < m_count; ++i) {
         CLayer* l = m_fixed[static_cast<size_t>(i)].get();
-        // The serial pass measures every item once first, so whatever an item keeps of its
-        // measure (a polygon's box, an aperture's picture) is made before threads read it.
+        // The first pass measures every item once, whatever an item or its aperture keeps of its
+        // measure made on one thread (an aperture's picture), before the masks read it on several.
         bool plain = false;
         if (recompute) {
-            l->extents = UnionOfItems(*l, &plain);
+            l->extents = l->GetSlotCount() >= kParallelMaskSlots ? UnionOfItemsSideBySide(*l, this, plain)
+                                                                 : UnionOfItems(*l, &plain);
             l->extentsDirty = 0;
         }
         l->BuildGrid();
