@@ -9,6 +9,7 @@
 
 #include "apertures/Aperture.h"
 #include "model/DbItem.h"
+#include "model/DesignExtents.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
