@@ -425,7 +425,10 @@ TRct<int>& CAperture::GetGraphicExtents()
         return m_extents;
     }
     int w = m_graphic->width, h = m_graphic->height;
-    m_extents = MakeRect(-(w >> 1), -(h >> 1), w >> 1, h >> 1);
+    const TRct<int> r = MakeRect(-(w >> 1), -(h >> 1), w >> 1, h >> 1);
+    // Written only when it changes: the layers' cell masks read it from several threads.
+    if (!(m_extents == r))
+        m_extents = r;
     return m_extents;
 }
 

@@ -64,6 +64,6 @@ int main(int argc, char** argv)
         return kExitStartup;
     }
     const int code = RunBatchProgram(line);
-    EndProgramRun();
+    EndProgramRun(true);
     return code;
 }

@@ -19,6 +19,7 @@
 #include "platform/UiPort.h"
 #include "shell/Document.h"
 #include "shell/Ports.h"
+#include "shell/ProgramRun.h"
 #include "shell/Startup.h"
 
 int main(int argc, char** argv)
@@ -60,7 +61,10 @@ int main(int argc, char** argv)
     std::filesystem::remove(out, ec);
     const bool written =
         ExportGerberLayers(*design, format, out.parent_path().string()) && std::filesystem::exists(out, ec);
-    std::printf("{\"opened\": 1, \"written\": %d, \"items\": %lld, \"peak_kb\": %ld}\n", written ? 1 : 0,
-                static_cast<long long>(layer->GetSlotCount()), BenchPeakRssKb());
+    const long long items = static_cast<long long>(layer->GetSlotCount());
+    // The end of a job without a window, as the program's main has it.
+    EndProgramRun(true);
+    std::printf("{\"opened\": 1, \"written\": %d, \"items\": %lld, \"peak_kb\": %ld}\n", written ? 1 : 0, items,
+                BenchPeakRssKb());
     return written ? 0 : 1;
 }

@@ -13,7 +13,9 @@ line and written by File > Export > Gerber's writer, from exec to exit; gerbv is
 against `gerbv -x png -D 1000 -B 0 -o out in`, on the board layers. ROUNDS (default 3) rounds
 run interleaved, ours and gerbv in turn on each file; each figure is the ratio of one round, with
 the load average beside it. Our peak is the process's VmHWM (from its own report), a primitive an
-item of the layer read.
+item of the layer read. With PREVIOUS set to a folder holding another build's program_gerber_write
+and bitmap_bench, that build runs in the same rounds too (the three sides in turn, the first
+changing each round), and its figures stand beside ours.
 """
 import json, os, statistics, subprocess, sys, time
 
@@ -39,6 +41,14 @@ def timed(args, env=None):
     return ms, report
 
 
+def same_output(a, b):
+    """The two files the same but for the lines made of the clock (the author line)."""
+    def lines(path):
+        with open(path, "rb") as f:
+            return [x for x in f.read().split(b"\n") if not x.startswith((b"G4_C Author", b"G04 Author"))]
+    return lines(a) == lines(b)
+
+
 def spread(values, fmt="{:.3f}"):
     return fmt.format(statistics.median(values)) + " (" + fmt.format(min(values)) + "-" + fmt.format(max(values)) + ")"
 
@@ -47,6 +57,10 @@ def main():
     gen, writer, bitmap, work = sys.argv[1:5]
     boards = sys.argv[5:] or [os.path.join(TESTDATA, b) for b in BOARDS]
     rounds = max(1, int(os.environ.get("ROUNDS", "3")))
+    previous = os.environ.get("PREVIOUS", "")
+    prev_writer = os.path.join(previous, "program_gerber_write") if previous else ""
+    prev_bitmap = os.path.join(previous, "bitmap_bench") if previous else ""
+    sides = (0, 1, 2) if previous else (0, 1)
     os.makedirs(work, exist_ok=True)
     home = os.path.join(work, "home")
     os.makedirs(home, exist_ok=True)
@@ -70,15 +84,20 @@ def main():
         for name, path in layers:
             ours_out, peer_out = os.path.join(work, "ours_out.gbr"), os.path.join(work, "gerbv_out.gbr")
             load = os.getloadavg()[0]
-            # Each round starts with the other side, so neither always runs on memory just let go.
-            order = (0, 1) if r % 2 == 0 else (1, 0)
+            # Each round starts with another side, so none always runs on memory just let go.
+            order = sides[r % len(sides):] + sides[:r % len(sides)]
             row = {"load": load}
             for side in order:
                 if side == 0:
                     row["ours_ms"], rep = timed([writer, path, ours_out], env)
                     row["items"], row["peak_kb"] = rep.get("items", 0), rep.get("peak_kb", 0)
+                elif side == 2:
+                    row["prev_ms"], rep = timed([prev_writer, path, os.path.join(work, "prev_out.gbr")], env)
+                    row["prev_peak_kb"] = rep.get("peak_kb", 0)
                 else:
                     row["gerbv_ms"], _ = timed(["gerbv", "-x", "rs274x", "-o", peer_out, path], env)
+            if previous:
+                row["same_as_previous"] = same_output(ours_out, os.path.join(work, "prev_out.gbr"))
             rw[name].append(row)
             print(json.dumps({"round": r, "layer": name, **row}), flush=True)
         for b in boards:
@@ -88,12 +107,18 @@ def main():
             ours_png, peer_png = os.path.join(work, "ours.png"), os.path.join(work, "gerbv.png")
             load = os.getloadavg()[0]
             row = {"load": load}
-            for side in ((0, 1) if r % 2 == 0 else (1, 0)):
+            for side in sides[r % len(sides):] + sides[:r % len(sides)]:
                 if side == 0:
                     row["ours_ms"], rep = timed([bitmap, "export", b, "1000", ours_png], env)
                     row["peak_kb"] = rep.get("peak_kb", 0)
+                elif side == 2:
+                    row["prev_ms"], rep = timed([prev_bitmap, "export", b, "1000", os.path.join(work, "prev.png")], env)
+                    row["prev_peak_kb"] = rep.get("peak_kb", 0)
                 else:
                     row["gerbv_ms"], _ = timed(["gerbv", "-x", "png", "-D", "1000", "-B", "0", "-o", peer_png, b], env)
+            if previous:
+                with open(ours_png, "rb") as a, open(os.path.join(work, "prev.png"), "rb") as b2:
+                    row["same_as_previous"] = a.read() == b2.read()
             png[name].append(row)
             print(json.dumps({"round": r, "png": name, **row}), flush=True)
     print(f"\nread + write, whole processes, {rounds} interleaved rounds: median (range)")
@@ -115,6 +140,23 @@ def main():
             print(f"| {name} | {spread([x['load'] for x in rows], '{:.1f}')} | "
                   f"{spread([x['ours_ms'] for x in rows], '{:.0f}')} ms | {spread([x['gerbv_ms'] for x in rows], '{:.0f}')} ms | "
                   f"{spread(ratios)} | {statistics.median([x['peak_kb'] for x in rows]) / 1024:.0f} MB |")
+    if previous:
+        print(f"\nthe previous build ({previous}) in the same rounds: median (range)")
+        print("| layer | previous | ratio | peak, bytes a primitive | this build | ratio | peak, bytes a primitive |")
+        print("|---|---|---|---|---|---|---|")
+        for name, _ in layers:
+            rows = rw[name]
+            items = max(1, rows[0]["items"])
+            print(f"| {name} | {spread([x['prev_ms'] for x in rows], '{:.0f}')} ms | "
+                  f"{spread([x['prev_ms'] / x['gerbv_ms'] for x in rows])} | "
+                  f"{spread([x['prev_peak_kb'] * 1024 / items for x in rows], '{:.0f}')} | "
+                  f"{spread([x['ours_ms'] for x in rows], '{:.0f}')} ms | {spread([x['ours_ms'] / x['gerbv_ms'] for x in rows])} | "
+                  f"{spread([x['peak_kb'] * 1024 / items for x in rows], '{:.0f}')} |")
+        for name, rows in png.items():
+            print(f"| {name}, PNG | {spread([x['prev_ms'] for x in rows], '{:.0f}')} ms | "
+                  f"{spread([x['prev_ms'] / x['gerbv_ms'] for x in rows])} | {statistics.median([x['prev_peak_kb'] for x in rows]) / 1024:.0f} MB | "
+                  f"{spread([x['ours_ms'] for x in rows], '{:.0f}')} ms | {spread([x['ours_ms'] / x['gerbv_ms'] for x in rows])} | "
+                  f"{statistics.median([x['peak_kb'] for x in rows]) / 1024:.0f} MB |")
 
 
 if __name__ == "__main__":

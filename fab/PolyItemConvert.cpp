@@ -129,7 +129,9 @@ TRct<int> GetRegionBox(const CDbPoly& poly)
     return box;
 }
 
-std::unique_ptr<CZandroPolyList> MakeRegionPolyList(const CDbPoly& poly)
+namespace {
+
+std::unique_ptr<CZandroPolyList> RegionPolyList(const CDbPoly& poly, bool* malformed)
 {
     const CPolygon* outline = poly.GetOutline();
     if (!outline || outline->IsEmpty())
@@ -147,7 +149,9 @@ std::unique_ptr<CZandroPolyList> MakeRegionPolyList(const CDbPoly& poly)
             for (const auto& v : *voids)
                 if (v)
                     AddCornerEdges(graph, *v, loops, true);
-        if (graph.IsMalformed()) {
+        if (graph.IsMalformed() && malformed) {
+            *malformed = true;
+        } else if (graph.IsMalformed()) {
             const TPt<int> at = poly.GetLocation();
             CLayer* layer = poly.GetLayer();
             const int number = layer ? DesignLayers().GetLayerNumber(layer) + 1 : 0;
@@ -162,6 +166,16 @@ std::unique_ptr<CZandroPolyList> MakeRegionPolyList(const CDbPoly& poly)
     }
     loops.DeleteAll();
     return result;
+}
+
+}  // namespace
+
+std::unique_ptr<CZandroPolyList> MakeRegionPolyList(const CDbPoly& poly) { return RegionPolyList(poly, nullptr); }
+
+std::unique_ptr<CZandroPolyList> MakeRegionPolyList(const CDbPoly& poly, bool& malformed)
+{
+    malformed = false;
+    return RegionPolyList(poly, &malformed);
 }
 
 bool ContourToCorners(const CZandroPEdgeList* contour, CPolygon& polygon)
@@ -232,6 +246,19 @@ bool CItemPolygonOps::PolyItemRoundTrip(const CDbItem* poly, std::vector<std::un
     if (!item)
         return false;
     std::unique_ptr<CZandroPolyList> region = MakeRegionPolyList(*item);
+    const size_t before = results.size();
+    PolyListToItems(results, region.get());
+    return results.size() > before;
+}
+
+bool CItemPolygonOps::PolyItemRoundTripQuiet(const CDbItem* poly, std::vector<std::unique_ptr<CDbItem>>& results,
+                                             bool& malformed)
+{
+    malformed = false;
+    const auto* item = dynamic_cast<const CDbPoly*>(poly);
+    if (!item)
+        return false;
+    std::unique_ptr<CZandroPolyList> region = MakeRegionPolyList(*item, malformed);
     const size_t before = results.size();
     PolyListToItems(results, region.get());
     return results.size() > before;

@@ -30,6 +30,8 @@ TRct<int> GetRegionBox(const CDbPoly& poly);
 // A new list of the item's outline minus its voids (null without outline). A graph that could
 // only be closed by turning an edge round is still converted and logged as malformed.
 std::unique_ptr<CZandroPolyList> MakeRegionPolyList(const CDbPoly& poly);
+// The same, logging nothing: a malformed graph sets malformed instead.
+std::unique_ptr<CZandroPolyList> MakeRegionPolyList(const CDbPoly& poly, bool& malformed);
 
 // The contour's corners: its first start, then per edge an arc-centre corner (arcs) and its end.
 bool ContourToCorners(const CZandroPEdgeList* contour, CPolygon& polygon);
@@ -47,6 +49,8 @@ void PolyListToItems(std::vector<std::unique_ptr<CDbItem>>& out, const CZandroPo
 class CItemPolygonOps : public CNullItemPolygons {
 public:
     bool PolyItemRoundTrip(const CDbItem* poly, std::vector<std::unique_ptr<CDbItem>>& results) override;
+    bool PolyItemRoundTripQuiet(const CDbItem* poly, std::vector<std::unique_ptr<CDbItem>>& results,
+                                bool& malformed) override;
     // A vector polygon's outline as it stands (open or closed); a filled one as its region, which
     // must be one library polygon, outline and voids. A radius below 1 rounds nothing.
     bool SmoothPolyItem(const CDbItem* poly, const double values[3], std::vector<PolyFilletFailure>& errors,

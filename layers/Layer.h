@@ -293,6 +293,10 @@ public:
     uint64_t GetCellMask(const TPt<int>& p) const;
     uint64_t GetCellMask(const TPoly<int>& poly) const;
     void UpdateItemCellMasks();
+    void UpdateItemCellMasks(int64_t from, int64_t to);
+    // The same on several threads: only for a layer whose items were all measured since they
+    // last changed, of the Gerber kinds alone (flashes, draws, arcs, polygons).
+    void UpdateItemCellMasksSideBySide();
     void RefreshGrid();
     const TRct<int>* GetGrid() const { return m_grid.get(); }
 

@@ -1,23 +1,118 @@
 // Layer extents, the extents worker and the 8 x 8 spatial grid of a layer.
 #include <algorithm>
 #include <thread>
+#include <vector>
 
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "core/Log.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 #include "model/DesignExtents.h"
+#include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "platform/Process.h"
 
 namespace {
 
-TRct<int> UnionOfItems(const CLayer& layer)
+TRct<int> UnionOfItems(const CLayer& layer, bool* plainKinds = nullptr)
 {
     TRct<int> r = TRct<int>::Empty();
+    // A pass that logged nothing takes the same ways again (a second pass may run on threads).
+    const long assumes = GetLogAssumeCount(), errors = GetLogErrorCount();
+    bool plain = true;
     for (int64_t i = 0, c = layer.GetSlotCount(); i < c; ++i) {
         CItemSlot* s = layer.GetSlot(i);
-        if (s && s->HasLiveItem())
+        if (s && s->HasLiveItem()) {
             UnionExtents(r, s->item->GetExtents());
+            const int type = s->GetType();
+            plain = plain && type >= ITEM_FLASH && type <= ITEM_POLY;
+        }
     }
+    if (plainKinds)
+        *plainKinds = plain && assumes == GetLogAssumeCount() && errors == GetLogErrorCount();
+    return r;
+}
+
+// Layers from this many slots are measured and have their cell masks made on several threads.
+constexpr int64_t kParallelMaskSlots = int64_t(1) << 16;
+
+int64_t SideBySideThreads(int64_t slots)
+{
+    return std::min<int64_t>(std::min(8u, UsableProcessors()), slots / (kParallelMaskSlots / 4));
+}
+
+// The codes whose flashes are measured without building the aperture's picture or logging: no
+// aperture, one of no size, or one whose picture is drawn and not empty (its extents, kept by the
+// aperture, are made here, before any thread reads them).
+std::vector<uint8_t> FlashCodesReady(CApertureList* list)
+{
+    std::vector<uint8_t> ready(static_cast<size_t>(kDCodeCount), 1);
+    for (int d = 0; list && d < kDCodeCount; ++d) {
+        CAperture* ap = list->GetAt(d);
+        if (ap && !(ap->GetWidth() == 0 && ap->GetHeight() == 0))
+            ready[static_cast<size_t>(d)] = ap->PeekGraphic() && !ap->GetGraphicExtents().IsEmpty();
+    }
+    return ready;
+}
+
+// UnionOfItems on several threads. A thread measures the draws, arcs and polygons of its range, and
+// the flashes of codes ready (what each item keeps of its own measure is touched by that thread
+// alone); every other item is measured after them on this thread, in slot order, so whatever such
+// a measure makes or logs is made and logged as by the serial pass.
+TRct<int> UnionOfItemsSideBySide(const CLayer& layer, CLayerTable* owner, bool& plainKinds)
+{
+    const int64_t count = layer.GetSlotCount();
+    const int64_t threads = SideBySideThreads(count);
+    if (threads < 2 || !owner)
+        return UnionOfItems(layer, &plainKinds);
+    const long assumes = GetLogAssumeCount(), errors = GetLogErrorCount();
+    const std::vector<uint8_t> ready = FlashCodesReady(owner->GetApertureList());
+    struct Part {
+        TRct<int> box = TRct<int>::Empty();
+        std::vector<int64_t> later;
+        bool plain = true;
+    };
+    std::vector<Part> parts(static_cast<size_t>(threads));
+    const int64_t step = (count + threads - 1) / threads;
+    auto measure = [&](int64_t t) {
+        Part& part = parts[static_cast<size_t>(t)];
+        for (int64_t i = t * step, end = std::min(count, (t + 1) * step); i < end; ++i) {
+            CItemSlot* s = layer.GetSlot(i);
+            if (!s || !s->HasLiveItem())
+                continue;
+            const CDbItem* item = s->item;
+            const int type = s->GetType();
+            bool now = type >= ITEM_FLASH && type <= ITEM_POLY && item->GetOwner() == owner;
+            if (now && type == ITEM_FLASH) {
+                const int d = static_cast<const CDbGerber*>(item)->GetDCode();
+                now = d < 0 || d >= kDCodeCount || ready[static_cast<size_t>(d)];
+            }
+            part.plain = part.plain && type >= ITEM_FLASH && type <= ITEM_POLY;
+            if (now)
+                UnionExtents(part.box, item->GetExtents());
+            else
+                part.later.push_back(i);
+        }
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(static_cast<size_t>(threads - 1));
+    for (int64_t t = 1; t < threads; ++t)
+        helpers.emplace_back(measure, t);
+    measure(0);
+    for (std::thread& h : helpers)
+        h.join();
+    TRct<int> r = TRct<int>::Empty();
+    bool plain = true;
+    for (const Part& part : parts) {
+        UnionExtents(r, part.box);
+        plain = plain && part.plain;
+    }
+    for (const Part& part : parts)
+        for (const int64_t i : part.later)
+            UnionExtents(r, layer.GetSlot(i)->item->GetExtents());
+    plainKinds = plain && assumes == GetLogAssumeCount() && errors == GetLogErrorCount();
     return r;
 }
 
@@ -162,9 +257,9 @@ uint64_t CLayer::GetCellMask(const TPoly<int>& poly) const
     return mask;
 }
 
-void CLayer::UpdateItemCellMasks()
+void CLayer::UpdateItemCellMasks(int64_t from, int64_t to)
 {
-    for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
+    for (int64_t i = from; i < to; ++i) {
         CItemSlot* s = GetSlot(i);
         if (s && s->HasLiveItem() && (s->state & SLOT_INDEXED)) {
             const uint64_t m = GetCellMask(s->item->GetExtents());
@@ -172,6 +267,28 @@ void CLayer::UpdateItemCellMasks()
             s->cells[1] = static_cast<uint32_t>(m >> 32);
         }
     }
+}
+
+void CLayer::UpdateItemCellMasks() { UpdateItemCellMasks(0, GetSlotCount()); }
+
+void CLayer::UpdateItemCellMasksSideBySide()
+{
+    const int64_t count = GetSlotCount();
+    const int64_t threads = SideBySideThreads(count);
+    if (threads < 2) {
+        UpdateItemCellMasks(0, count);
+        return;
+    }
+    // Each slot's mask is its own; the grid and the items are only read. Ranges of whole slot
+    // blocks would share no cache line, but a shared one costs little beside an item's extents.
+    const int64_t step = (count + threads - 1) / threads;
+    std::vector<std::thread> helpers;
+    helpers.reserve(static_cast<size_t>(threads - 1));
+    for (int64_t t = 1; t < threads; ++t)
+        helpers.emplace_back([this, t, step, count] { UpdateItemCellMasks(t * step, std::min(count, (t + 1) * step)); });
+    UpdateItemCellMasks(0, std::min(count, step));
+    for (std::thread& h : helpers)
+        h.join();
 }
 
 void CLayer::RefreshGrid()
@@ -246,12 +363,19 @@ void CLayerTable::RefreshAllLayers(bool recompute)
     std::lock_guard<std::recursive_mutex> lock(m_storageLock);
     for (int i = 0; i < m_count; ++i) {
         CLayer* l = m_fixed[static_cast<size_t>(i)].get();
+        // The first pass measures every item once, whatever an item or its aperture keeps of its
+        // measure made on one thread (an aperture's picture), before the masks read it on several.
+        bool plain = false;
         if (recompute) {
-            l->extents = UnionOfItems(*l);
+            l->extents = l->GetSlotCount() >= kParallelMaskSlots ? UnionOfItemsSideBySide(*l, this, plain)
+                                                                 : UnionOfItems(*l, &plain);
             l->extentsDirty = 0;
         }
         l->BuildGrid();
-        l->UpdateItemCellMasks();
+        if (plain && l->GetSlotCount() >= kParallelMaskSlots)
+            l->UpdateItemCellMasksSideBySide();
+        else
+            l->UpdateItemCellMasks();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "apertures/ApServices.h"
 #include "apertures/ApertureList.h"
@@ -69,6 +70,19 @@ CLayerTable* GetMainLayerTable()
     if (!s.main)
         s.main = std::make_unique<CLayerTable>(nullptr);
     return s.main.get();
+}
+
+void LeaveMainLayerTableToExit()
+{
+    tagLAYERSTATE& s = State();
+    if (!s.main)
+        return;
+    s.main->WaitForExtentsWorker();
+    if (s.current == s.main.get())
+        s.current = nullptr;
+    // Still reachable from here, so that a leak check at the exit does not count it.
+    static std::vector<CLayerTable*>* left = new std::vector<CLayerTable*>;
+    left->push_back(s.main.release());
 }
 
 CLayerTable* GetLayerTable()

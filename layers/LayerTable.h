@@ -434,6 +434,10 @@ CLayerTable* GetLayerTable();
 void SetCurrentLayerTable(CLayerTable* table);
 // The process-wide table that owns layers made without an owner.
 CLayerTable* GetMainLayerTable();
+// For a process about to end: the process-wide table, once its extents worker is done, is no longer
+// held and never freed; the system takes its memory back at once, where freeing it item by item
+// took longer than writing it. Nothing is written or closed by the table's release.
+void LeaveMainLayerTableToExit();
 // Number of fixed layers a new table starts with: "Max Layers" (default 60), clamped to 32-999,
 // raised by every growth.
 int GetDefaultLayerCount();

@@ -41,6 +41,13 @@ public:
     // A polygon item through the polygon library and back (self-intersections resolved): polygon
     // items with outline and voids; false when nothing came back.
     virtual bool PolyItemRoundTrip(const CDbItem* poly, std::vector<std::unique_ptr<CDbItem>>& results) = 0;
+    // The same on any thread, logging nothing: a polygon PolyItemRoundTrip would log as malformed
+    // sets malformed. False where not built (the caller takes PolyItemRoundTrip on its thread).
+    virtual bool PolyItemRoundTripQuiet(const CDbItem*, std::vector<std::unique_ptr<CDbItem>>&, bool& malformed)
+    {
+        malformed = false;
+        return false;
+    }
     // Fillet (minimum and maximum tangent difference in degrees, radius) or unsegment (run length,
     // deviation) of a polygon item's outline and, for filled polygons, voids: a changed copy, false
     // when nothing changed; corners that could not be rounded are appended to errors.

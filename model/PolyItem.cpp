@@ -537,15 +537,22 @@ std::unique_ptr<CDbPoly> VoidAsItem(const CDbPoly& parent, std::unique_ptr<CPoly
 
 bool CDbPoly::Normalize(bool keepVoids)
 {
+    std::vector<std::unique_ptr<CDbItem>> results;
+    return CleanedUp(results, nullptr) && TakeCleanedUp(results, keepVoids);
+}
+
+bool CDbPoly::CleanedUp(std::vector<std::unique_ptr<CDbItem>>& results, bool* malformed) const
+{
     if (!m_outline)
         return false;
     IItemPolygons& engine = ItemPolygons();
-    IDesignLayers& design = DesignLayers();
+    const auto roundTrip = [&](const CDbPoly* p) {
+        return malformed ? engine.PolyItemRoundTripQuiet(p, results, *malformed) : engine.PolyItemRoundTrip(p, results);
+    };
     const TRct<int> ext = m_outline->GetExtents();
     const long long w = static_cast<long long>(ext.x2) - ext.x1, h = static_cast<long long>(ext.y2) - ext.y1;
-    std::vector<std::unique_ptr<CDbItem>> results;
     if (std::min(w, h) > 99) {
-        if (!engine.PolyItemRoundTrip(this, results))
+        if (!roundTrip(this))
             return false;
     } else {
         // Small shapes go through the engine a hundred times larger, about their first corner
@@ -555,15 +562,21 @@ bool CDbPoly::Normalize(bool keepVoids)
         const TPt<int> at(std::max(first.x, -INT_MAX), std::max(first.y, -INT_MAX));
         copy.Offset(TPt<int>(-at.x, -at.y));
         copy.Scale(100, 100);
-        if (!engine.PolyItemRoundTrip(&copy, results))
+        if (!roundTrip(&copy))
             return false;
         for (auto& r : results) {
             r->Scale(0.01, 0.01);
             r->Offset(at);
         }
     }
+    return !results.empty();
+}
+
+bool CDbPoly::TakeCleanedUp(std::vector<std::unique_ptr<CDbItem>>& results, bool keepVoids)
+{
     if (results.empty())
         return false;
+    IDesignLayers& design = DesignLayers();
     CLayer* layer = GetLayer();
     auto takePoly = [](std::unique_ptr<CDbItem>& it) -> CDbPoly* { return dynamic_cast<CDbPoly*>(it.get()); };
     CDbPoly* first = takePoly(results[0]);

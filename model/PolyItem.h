@@ -125,6 +125,11 @@ public:
     // Clean-up through the polygon engine; further results and (without keepVoids) the voids
     // become new items on the item's layer. False when the engine gave nothing.
     bool Normalize(bool keepVoids);
+    // Normalize in two halves: the clean-up made without changing the polygon (with malformed, on
+    // any thread: nothing logged, a malformed polygon only noted), then the polygon made the first
+    // result, the others added to its layer after it.
+    bool CleanedUp(std::vector<std::unique_ptr<CDbItem>>& results, bool* malformed) const;
+    bool TakeCleanedUp(std::vector<std::unique_ptr<CDbItem>>& results, bool keepVoids);
     // Fillet and unsegment of the outline through the polygon engine; the result replaces
     // the item through its layer's update operation.
     bool Smooth(const double values[3], std::vector<PolyFilletFailure>& errors);

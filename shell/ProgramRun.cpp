@@ -196,7 +196,12 @@ int RunProgram(const tagCOMMANDLINE& given)
     return RunCommandLineJob(line, true);
 }
 
-void EndProgramRun() { ResetSession(); }
+void EndProgramRun(bool batch)
+{
+    if (batch)
+        LeaveMainLayerTableToExit();
+    ResetSession();
+}
 
 namespace {
 

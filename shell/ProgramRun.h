@@ -50,8 +50,9 @@ int RunProgram(const tagCOMMANDLINE& line);
 
 // The last step of every run, before main returns: the design and what was made of it (nets,
 // external nets, caches) released tier by tier while the values they release into still live,
-// not left to the static destructors, whose order is that of first use.
-void EndProgramRun();
+// not left to the static destructors, whose order is that of first use. A job without a window
+// leaves the design itself to the system (everything it writes is written by then).
+void EndProgramRun(bool batch = false);
 
 // The job of a command line after the start-up: the file, the start-up macros, the M file, the R
 // macro and the start folder; the exit code it leaves. In batch a file that cannot be opened ends

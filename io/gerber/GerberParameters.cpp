@@ -139,6 +139,10 @@ void CGerberReader::FinishPolarityLayer(CLayer* layer, int type)
 
 bool CGerberReader::StartGerberLayer(const char* name, int polarity, bool forced)
 {
+    if (!FlushHeldRegions()) {
+        m_stop = true;
+        return false;
+    }
     CLayer* cur = CurrentReadLayer();
     const bool hasItems = cur && !cur->IsEmpty(true);
     if (!(hasItems && !m_preview && (m_format->createComposites || forced)) || cur != m_layer) {

@@ -206,8 +206,12 @@ CGerberReader::~CGerberReader() = default;
 
 void CGerberReader::ReaderLog(std::string_view text, int type) const
 {
-    if (m_messages)
-        AddLogLine(text, type);
+    if (!m_messages)
+        return;
+    // What the held regions' clean-ups log comes before.
+    if (!m_heldRegions.empty())
+        const_cast<CGerberReader*>(this)->FlushHeldRegions();
+    AddLogLine(text, type);
 }
 
 CLayer* CGerberReader::CurrentReadLayer() const
@@ -482,8 +486,11 @@ int CGerberReader::LexedLoop(const std::function<void(int)>& progress)
             return 0;
         size_t log = 0;
         const auto logBefore = [&](size_t index) {
-            for (; log < batch->logs.size() && batch->logs[log].before <= index; ++log)
+            for (; log < batch->logs.size() && batch->logs[log].before <= index; ++log) {
+                if (!m_heldRegions.empty() && !FlushHeldRegions())
+                    m_stop = true;
                 AddLogLine(batch->logs[log].text, batch->logs[log].type);
+            }
         };
         for (size_t i = 0; i < batch->count; ++i) {
             if (m_stop)
@@ -535,6 +542,11 @@ int CGerberReader::LexedLoop(const std::function<void(int)>& progress)
                     }
                 }
             }
+            // The long way may read or change any layer: the regions held are stored first, but
+            // for the blocks of a region.
+            if (!m_heldRegions.empty() && !m_fillMode &&
+                (rec.parameterMode != 0 || !IsRegionBoundary(batch->text.c_str() + rec.offset)) && !FlushHeldRegions())
+                return 0;
             const int r = StepBlock(batch->text.c_str() + rec.offset, rec, progress);
             if (r == kBlockStop)
                 return 0;
@@ -874,7 +886,7 @@ int CGerberReader::QuickFill(const tagLEXEDBLOCK& rec, bool begin)
         return -1;
     ++m_blockCount;
     m_blockLine = rec.line;
-    if (!FlushItemRun())
+    if (!FlushItemRun(false))
         return kBlockStop;
     if (begin) {
         m_fillMode = RDR_FILL;
@@ -1145,7 +1157,7 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
     if (!*b)
         return kBlockDone;
     const bool plain = rec.parameterMode != 1 && PlainItemBlock(b);
-    if (!plain && !FlushItemRun())
+    if (!plain && !FlushItemRun(rec.parameterMode == 1 || !IsRegionBoundary(b)))
         return kBlockStop;
     // Parameters: inside a '%' pair, or a two-letter block that looks like one (a plain block's
     // second character is no letter).

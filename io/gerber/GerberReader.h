@@ -275,6 +275,10 @@ private:
     // The open contour's corners moved onto m_contour, closed.
     void CloseContour();
     bool AddReaderPolygon(CLayer* layer, CDbPoly& item);
+    // Regions of a run of regions are held and stored together, their clean-ups made side by side
+    // on several threads, in the order read; called before anything else adds to, moves or reads a
+    // layer's items.
+    bool FlushHeldRegions();
     // The merging form: into the layer's last polygon, as a void of it, or split into pieces.
     bool MergeReaderPolygon(CLayer* layer, CDbPoly& item);
     // Builds the polygon of a run of merged regions into the layer; called before anything
@@ -286,7 +290,11 @@ private:
     bool StoreReaderItem(CLayer* layer, const tagRUNITEM& item);
     // Stores the held run; called before anything else adds to, moves or reads the layer's
     // items, asks a question or reports progress.
-    bool FlushItemRun();
+    // Without heldRegionsToo, for a region's own blocks, the regions held stay held while no run
+    // is stored.
+    bool FlushItemRun(bool heldRegionsToo = true);
+    // A block that starts or ends a region (G36, G37).
+    static bool IsRegionBoundary(const char* b) { return b[0] == 'G' && b[1] == '3' && (b[2] == '6' || b[2] == '7') && !b[3]; }
     // Hands a large held run on to the store's thread, where there is one, without waiting.
     bool HandOnItemRun();
     // Waits until the store's thread has stored every run handed on.
@@ -456,6 +464,12 @@ private:
     // A large layer's runs are stored on a thread of their own; whatever else reads or changes the
     // layer or the apertures waits for it first.
     std::unique_ptr<CRunStore> m_runStore;
+    // Regions read and not yet stored (FlushHeldRegions).
+    struct tagHELDREGION {
+        CLayer* layer = nullptr;
+        std::unique_ptr<CDbPoly> poly;
+    };
+    std::vector<tagHELDREGION> m_heldRegions;
 
     // aperture blocks
     struct tagBLOCKFRAME {

@@ -17,6 +17,7 @@
 #include "io/gerber/RunStore.h"
 #include "layers/Layer.h"
 #include "libs/polygon/ZandroPoly.h"
+#include "libs/polygon/ZandroThreads.h"
 #include "model/DbItem.h"
 #include "model/PolyItem.h"
 
@@ -27,6 +28,11 @@ constexpr int kRegionMergeDepth = 3;
 // Items a run holds before it is handed on to the store's thread: each hand-off may wake a thread,
 // which costs about as much as storing a thousand items on a busy machine.
 constexpr size_t kHandOnItems = 8192;
+// Regions held at most before they are stored, the fewest whose clean-ups are made side by side
+// (fewer are made one by one as they are stored), and the regions a thread takes at a time.
+constexpr size_t kHeldRegions = 1024;
+constexpr size_t kHeldRegionsSideBySide = 16;
+constexpr size_t kHeldRegionsAPiece = 4;
 
 uint32_t ItemFlagsOf(const tagREADERITEM& rec)
 {
@@ -90,8 +96,11 @@ void CGerberReader::KeepArcCentre(tagRUNITEM& item)
         item.end = moved;
 }
 
-bool CGerberReader::FlushItemRun()
+bool CGerberReader::FlushItemRun(bool heldRegionsToo)
 {
+    // The held regions come before the run's items.
+    if ((heldRegionsToo || !m_run.empty()) && !FlushHeldRegions())
+        return false;
     if (m_runStore)
         return m_runStore->HandOn(m_runLayer, m_run) && m_runStore->Wait();
     if (m_run.empty())
@@ -109,7 +118,7 @@ bool CGerberReader::HandOnItemRun()
     // Small runs are held on: handing each on would cost more than storing it.
     if (m_run.size() < kHandOnItems)
         return true;
-    return m_runStore->HandOn(m_runLayer, m_run);
+    return FlushHeldRegions() && m_runStore->HandOn(m_runLayer, m_run);
 }
 
 bool CGerberReader::WaitStored() { return !m_runStore || m_runStore->Wait(); }
@@ -379,12 +388,67 @@ bool CGerberReader::MergeReaderPolygon(CLayer* layer, CDbPoly& item)
     return true;
 }
 
+bool CGerberReader::FlushHeldRegions()
+{
+    if (m_heldRegions.empty())
+        return true;
+    std::vector<tagHELDREGION> held = std::move(m_heldRegions);
+    m_heldRegions.clear();
+    // The runs handed on before them are stored first.
+    if (!WaitStored())
+        return false;
+    // Each clean-up reads its own polygon alone. One that would log, fail or throw is left to be
+    // made again on this thread as the region is stored, where it logs and throws in its turn.
+    struct Cleaned {
+        std::vector<std::unique_ptr<CDbItem>> results;
+        bool made = false;
+    };
+    std::vector<Cleaned> cleaned(held.size());
+    const size_t pieces = (held.size() + kHeldRegionsAPiece - 1) / kHeldRegionsAPiece;
+    if (held.size() >= kHeldRegionsSideBySide) {
+        ZandroParallelFor(pieces, [&](size_t piece) {
+            for (size_t i = piece * kHeldRegionsAPiece, end = std::min(held.size(), i + kHeldRegionsAPiece); i < end; ++i) {
+                bool malformed = false;
+                try {
+                    cleaned[i].made = held[i].poly->CleanedUp(cleaned[i].results, &malformed) && !malformed;
+                } catch (...) {
+                    cleaned[i].made = false;
+                }
+                if (!cleaned[i].made)
+                    cleaned[i].results.clear();
+            }
+        });
+    }
+    for (size_t i = 0; i < held.size(); ++i) {
+        CLayer* layer = held[i].layer;
+        if (!layer->AddItem(held[i].poly.get(), SLOT_INDEXED, false, false))
+            return false;
+        // The layer's last item is the polygon just moved in: its class is known, mostly.
+        CDbItem* last = layer->GetLastItem();
+        auto* added = last && typeid(*last) == typeid(CDbPoly) ? static_cast<CDbPoly*>(last) : dynamic_cast<CDbPoly*>(last);
+        if (!added)
+            continue;
+        if (cleaned[i].made)
+            added->TakeCleanedUp(cleaned[i].results, true);
+        else
+            added->Normalize(true);
+    }
+    return true;
+}
+
 bool CGerberReader::AddReaderPolygon(CLayer* layer, CDbPoly& item)
 {
-    if (!FlushItemRun())
+    // Held while the lexed read goes on and regions follow each other: the run before it is
+    // stored first (the held regions before that run first of all), the store's thread is waited
+    // for when they are stored.
+    const bool hold = m_runs && !m_preview && !m_format->mergePolys && layer;
+    if ((!hold || !m_run.empty()) && !FlushItemRun())
         return false;
     CAperture* ap = m_apertures ? m_apertures->GetAt(item.GetDCode()) : nullptr;
     if (!ap || !ap->CanDraw()) {
+        // The store's thread reads the apertures.
+        if (hold && !WaitStored())
+            return false;
         if (m_apertures)
             m_apertures->InitDCodeZero();
         item.SetDCode(0);
@@ -394,6 +458,10 @@ bool CGerberReader::AddReaderPolygon(CLayer* layer, CDbPoly& item)
         ok = MergeReaderPolygon(layer, item);
     } else if (!FlushRegionMerge()) {
         ok = false;
+    } else if (hold) {
+        m_heldRegions.push_back({layer, std::make_unique<CDbPoly>(std::move(item))});
+        if (m_heldRegions.size() >= kHeldRegions)
+            ok = FlushHeldRegions();
     } else {
         ok = layer->AddItem(&item, SLOT_INDEXED, false, false);
         if (ok && !m_preview) {

@@ -69,6 +69,8 @@ CGerberReader::tagSR CGerberReader::ParseStepRepeat(const char* block) const
 
 void CGerberReader::BeginStepRepeat(const char* block)
 {
+    if (!FlushHeldRegions())
+        m_stop = true;
     FlattenStepRepeat(false);
     tagSR sr = ParseStepRepeat(block);
     if (sr.columns < 2)
@@ -98,6 +100,8 @@ void CGerberReader::BeginStepRepeat(const char* block)
 
 bool CGerberReader::FlattenStepRepeat(bool finalCall)
 {
+    if (!FlushHeldRegions())
+        return false;
     (void)finalCall;
     if (!(m_format->formatFlags & kFmtFlattenSR) || (m_sr.rows <= 1 && m_sr.columns <= 1))
         return true;
@@ -284,6 +288,8 @@ void CGerberReader::ParseKnockout(const char* block)
 
 bool CGerberReader::AddKnockoutPolygon(const tagKNOCKOUT& ko, CLayer* layer, int dcode)
 {
+    if (!FlushHeldRegions())
+        return false;
     if (ko.polarity == 0)
         GetDesignEnv().ViewComposites = 1;
     long long x1, y1, x2, y2;

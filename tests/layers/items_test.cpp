@@ -9,6 +9,7 @@
 
 #include "apertures/Aperture.h"
 #include "model/DbItem.h"
+#include "model/DesignExtents.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
@@ -868,4 +869,46 @@ TEST_F(LayerTest, ToolRenumberingChainsDoNotRunTogether)
     EXPECT_EQ(nc->GetItem(0)->GetTool(), 2);
     EXPECT_EQ(nc->GetItem(1)->GetTool(), 3);
     EXPECT_EQ(nc->GetItem(2)->GetTool(), 2);
+}
+
+TEST_F(LayerTest, ALargeLayersMasksMadeOnThreadsAreEachItemsOwn)
+{
+    // Below the size where the masks are made side by side and above it, with every kind the
+    // threads take: flashes, draws and arcs of two apertures, and a polygon.
+    SetTrueSizeExtents(true);
+    CLayerTable* t = NewTable();
+    ASSERT_TRUE(Apertures().SetShape(10, ApShapeRound, 1000, 1000, 0, -1));
+    ASSERT_TRUE(Apertures().SetShape(11, ApShapeRectangle, 400, 2000, 0, -1));
+    const int64_t counts[] = {100, 70000, 200000};
+    for (int n = 0; n < 3; ++n) {
+        CLayer* l = t->GetLayer(n);
+        std::vector<tagRUNITEM> run(static_cast<size_t>(counts[n]));
+        for (size_t i = 0; i < run.size(); ++i) {
+            const int x = static_cast<int>((i * 7919) % 400000), y = static_cast<int>((i * 104729) % 300000);
+            tagRUNITEM& r = run[i];
+            r.type = i % 3 == 0 ? ITEM_FLASH : (i % 3 == 1 ? ITEM_DRAW : ITEM_ARC);
+            r.dcode = i % 2 ? 10 : 11;
+            r.start = TPt<int>(x, y);
+            r.end = r.type == ITEM_ARC ? TPt<int>(x + 3000, y + 3000) : TPt<int>(x + static_cast<int>(i % 50000), y);
+            r.centre = TPt<int>(x + 3000, y);
+        }
+        ASSERT_TRUE(l->AddRun(run.data(), run.size()));
+        TRct<int> box(-9000, -500, -100, 700000);
+        ASSERT_TRUE(l->AddRectangle(box, 10, 0, 0, 0, false));
+    }
+    t->RefreshAllLayers(true);
+    for (int n = 0; n < 3; ++n) {
+        CLayer* l = t->GetLayer(n);
+        TRct<int> all = TRct<int>::Empty();
+        for (int64_t i = 0; i < l->GetSlotCount(); ++i)
+            UnionExtents(all, l->GetSlot(i)->item->GetExtents());
+        EXPECT_EQ(l->extents, all) << n;
+        for (int64_t i = 0; i < l->GetSlotCount(); ++i) {
+            const CItemSlot* s = l->GetSlot(i);
+            const uint64_t m = l->GetCellMask(s->item->GetExtents());
+            ASSERT_EQ(s->cells[0], static_cast<uint32_t>(m)) << n << " " << i;
+            ASSERT_EQ(s->cells[1], static_cast<uint32_t>(m >> 32)) << n << " " << i;
+        }
+    }
+    SetTrueSizeExtents(false);
 }
