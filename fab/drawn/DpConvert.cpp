@@ -120,7 +120,8 @@ CDpConvert::~CDpConvert()
     if (m_replaceRotated && m_layer)
         for (int64_t i = 0; i < m_layer->GetSlotCount(); ++i)
             if (CItemSlot* slot = m_layer->GetSlot(i))
-                slot->state &= ~static_cast<uint32_t>(SLOT_CONVERTED);    SetTrueSizeExtents(m_trueSizeWas);
+                slot->state &= ~static_cast<uint32_t>(SLOT_CONVERTED);
+    SetTrueSizeExtents(m_trueSizeWas);
 }
 
 bool CDpConvert::CheckSingleShape()
