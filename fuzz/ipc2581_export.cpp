@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const uint64_t netId = net.empty() ? 0 : StringId(net);
         if (kind == 0 || kind == 3) {
             const int dcode = 11 + (data[i + 1] / 3) % 2;
-            if (!layer->AddFlash({x, y}, dcode, kind == 3 ? IF_CLEAR : 0, netId, 0, false))
+            if (!layer->AddFlash({x, y}, dcode, kind == 3 ? static_cast<uint32_t>(IF_CLEAR) : 0u, netId, 0, false))
                 continue;
             if (!net.empty() && n != 1)
                 ++expectedPoints[net + " " + kLayerNames[n]];

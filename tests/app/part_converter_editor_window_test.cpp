@@ -110,10 +110,11 @@ TEST_F(PartConverterEditorWindowTest, TheStoredPlaceIsTakenWhenItGivesAPosition)
         CPartConverterEditor model(PartConverterKind::Centroid);
         CPartConverterEditorWindow window(model, m_folder.Path(), "", nullptr);
         EXPECT_EQ(window.geometry().x() == 15 && window.geometry().y() == 25, c.moved) << c.stored;
-        if (c.width > 0)
+        if (c.width > 0) {
             EXPECT_EQ(window.geometry().width(), c.width) << c.stored;
-        else if (c.moved)
+        } else if (c.moved) {
             EXPECT_EQ(window.geometry().width(), window.sizeHint().width()) << c.stored;
+        }
     }
 }
 

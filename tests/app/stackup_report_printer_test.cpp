@@ -262,8 +262,9 @@ TEST_F(StackupReportPrinterTest, AHoleChartPageOnAScratchLayerThatIsGivenBack)
     ASSERT_EQ(int(types.size()), m_design->GetCount());
     for (int n = 0; n < m_design->GetCount(); ++n) {
         EXPECT_EQ(m_design->GetLayer(n)->Type, types[std::size_t(n)]) << n;
-        if (n != 5)
+        if (n != 5) {
             EXPECT_TRUE(m_design->GetLayer(n)->IsEmpty(true)) << n;
+        }
     }
 }
 

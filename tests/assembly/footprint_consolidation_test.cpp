@@ -189,9 +189,10 @@ TEST_F(FootPrintConsolidationTest, MorePartsThanFootprintsLeavesTheLibraryAndRou
             const int expected = p == 1 || p >= c.footprints ? 12345 : 12300;
             EXPECT_EQ(parts[static_cast<size_t>(p)]->GetAngle(), expected) << "part " << p + 1;
         }
-        if (c.skipped)
+        if (c.skipped) {
             EXPECT_TRUE(assemblytest::LogHas("Consolidating ODB footprints: " + std::to_string(c.parts) +
                                              " parts on 12 footprints, left as they are."));
+        }
     }
 }
 

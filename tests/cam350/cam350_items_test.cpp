@@ -87,8 +87,9 @@ TEST_F(Cam350Items, AWindowFindsTheReadItems)
     ASSERT_TRUE(Read(text));
     ASSERT_EQ(Count(), 2);
     for (int64_t i = 0; i < L0()->GetSlotCount(); ++i)
-        if (const CItemSlot* s = L0()->GetSlot(i); s && s->HasLiveItem())
+        if (const CItemSlot* s = L0()->GetSlot(i); s && s->HasLiveItem()) {
             EXPECT_NE(s->state & SLOT_INDEXED, 0u) << i;
+        }
     auto inWindow = [this](const TRct<int>& r) {
         CDbBrowse browse(L0(), true);
         std::vector<CDbItem*> items;

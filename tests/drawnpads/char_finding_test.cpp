@@ -385,8 +385,9 @@ TEST_F(CharFindingTest, TheOfferedStringIsZoomedToUnlessItFillsTheView)
         kept.Restore();
         EXPECT_EQ(shown, 1);
         ASSERT_EQ(view.zooms.size(), c.zooms ? 1u : 0u);
-        if (c.zooms)
+        if (c.zooms) {
             EXPECT_EQ(view.zooms[0], grown);
+        }
         EXPECT_NE(layer->Visibility, 0) << "the string's layer is shown";
     }
 }

@@ -117,8 +117,9 @@ TEST_F(ClearanceCheckTest, BadLinesStopWithTheirTexts)
         Run(Wrap(std::string("CLEARANCECHECK\n") + c.line + "END\nSETGLOBAL $after = 1\n"));
         EXPECT_EQ(LastMacroError(), c.code);
         // A data error's message is its line alone.
-        if (c.code == kMacroSyntax)
+        if (c.code == kMacroSyntax) {
             EXPECT_NE(LastMacroErrorMessage().find(c.text), std::string::npos) << LastMacroErrorMessage();
+        }
         EXPECT_EQ(FindMacroVariable("after"), -1);
     }
     Run(Wrap("CLEARANCECHECK\nCLEARANCE 0.0000002\nGO 0, 0\nEND\n"));

@@ -415,11 +415,13 @@ TEST_F(PartGroupsTest, FindAsksBySortFieldAndAgainAfterAMiss)
         ASSERT_EQ(static_cast<int>(asked.size()), c.asked);
         EXPECT_EQ(asked[0].prompt, c.prompt);
         EXPECT_EQ(asked[0].maxLength, 80u);
-        if (asked.size() > 1)
+        if (asked.size() > 1) {
             EXPECT_EQ(asked[1].initial, c.answers.front());  // the last answer comes back
         EXPECT_EQ(c.note.empty() ? std::string() : LastNote(), c.note);
-        if (c.note.empty())
+        }
+        if (c.note.empty()) {
             EXPECT_TRUE(HeadlessUiPort().Messages().empty());
+        }
         EXPECT_EQ(m_catalog.lit, c.lit);
     }
 }

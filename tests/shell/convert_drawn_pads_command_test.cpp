@@ -132,9 +132,10 @@ TEST_F(ConvertDrawnPadsCommandTest, AWindowAroundOneFlashReplacesEveryEqualFlash
     EXPECT_EQ(CountOf(11), 3);
     EXPECT_EQ(CountOf(12), 1);
     for (const auto& f : Flashes())
-        if (f.second == 11)
+        if (f.second == 11) {
             EXPECT_TRUE(f.first == TPt<int>(0, 0) || f.first == TPt<int>(kInch / 4, 0) ||
                         f.first == TPt<int>(kInch / 2, 0));
+        }
     EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Drawn Pad Conversion");
     EXPECT_EQ(GetPrompt(), "enter first point...");
     EndActiveCommand();

@@ -102,10 +102,12 @@ TEST_F(StepsTest, EqualThicknessesMergeIntoOneRecordInTheOrderOfFirstAppearance)
         ASSERT_EQ(Steps().size(), 2u);
         EXPECT_EQ(Steps()[0].Id, c.lowSurvives ? low : high);
         EXPECT_EQ(Steps()[1].Id, other);
-        if (lowArea)
+        if (lowArea) {
             EXPECT_EQ(lowArea->GetStepIndex(), low);
-        if (highArea)
+        }
+        if (highArea) {
             EXPECT_EQ(highArea->GetStepIndex(), c.lowSurvives ? low : high);
+        }
         for (int layer : {kPasteTop, kPasteBot})
             for (int64_t i = 0; i < Layer(layer)->GetSlotCount(); ++i)
                 if (Layer(layer)->GetSlot(i)->HasLiveItem())

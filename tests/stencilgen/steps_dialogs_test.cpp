@@ -119,8 +119,9 @@ TEST_F(StepDialogsTest, AThicknessMustBeAboveZero)
         EXPECT_EQ(table.Working()[0].Thickness, c.thickness);
         const auto shown = HeadlessUiPort().Messages();
         ASSERT_EQ(shown.size(), c.warned ? 1u : 0u);
-        if (c.warned)
+        if (c.warned) {
             EXPECT_EQ(shown[0].request.text, "Step thickness must be greater than 0.");
+        }
     }
 }
 

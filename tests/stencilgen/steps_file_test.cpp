@@ -227,7 +227,8 @@ TEST_F(StepFileTest, ARecordWhoseLineWouldNotReadBackIsLeftOutOfTheFile)
         std::vector<CST_Data> back;
         ASSERT_TRUE(ReadStepThicknessText(back, FormatStepThicknessFile({r}), StepFileLoad::Silent));
         ASSERT_EQ(back.size(), c.written ? 1u : 0u);
-        if (c.written)
+        if (c.written) {
             EXPECT_EQ(back[0].ShapeSet, r.ShapeSet);
+        }
     }
 }

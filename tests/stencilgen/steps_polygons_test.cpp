@@ -68,9 +68,10 @@ TEST_F(StepPolygonsTest, ArcRadiiMayDifferByOneHundred)
         EXPECT_EQ(CheckStepArcRadii(area, smallest, largest), c.ok);
         EXPECT_EQ(smallest, std::min(c.a, c.b));
         EXPECT_EQ(largest, std::max(c.a, c.b));
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_EQ(Shown(), std::vector<std::string>{
                                    "Polygon contains arcs whose radii differ by too much, polygon has not been modified"});
+        }
     }
 }
 
@@ -93,9 +94,10 @@ TEST_F(StepPolygonsTest, ArcsSweepAtMostNinetyOneDegrees)
         const CDbPoly area = ArcArea({100000000}, c.sweep);
         int smallest = 0, largest = 0;
         EXPECT_EQ(CheckStepArcSweep(area.GetOutline(), smallest, largest), c.ok);
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_EQ(Shown(), std::vector<std::string>{"Polygon contains arcs whose sweep is greater than 90 degrees, "
                                                          "polygon has not been modified"});
+        }
     }
     int smallest = 0, largest = 0;
     EXPECT_TRUE(CheckStepArcSweep(nullptr, smallest, largest));
