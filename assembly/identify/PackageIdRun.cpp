@@ -229,9 +229,12 @@ std::optional<PackageIdResult> IdentifyPartsByPackageDefinitions(CLayerTable& de
             if (!twoPin.empty()) {
                 ClearTwoPinCandidates(TwoPinCandidates());
                 IdentifyTwoPinFootprints(twoPin, search);
-                // Pairs that share no pad become parts; each that does is asked about.
-                if (!TwoPinCandidates().Empty())
+                // Pairs that share no pad become parts; each that does is asked about, in the
+                // lists' sorted order so that the questions do not depend on the search order.
+                if (!TwoPinCandidates().Empty()) {
+                    SortCandidateLists(TwoPinCandidates(), design);
                     TwoPinPhase3(TwoPinCandidates(), design, &errors, {}, ports.offerInteractive, &interactive);
+                }
             }
         }
     } catch (const CMallocException& e) {

@@ -447,6 +447,8 @@ PartIdSummary ResumePendingPartIdentification(CLayerTable& design)
             lastAnswer = AskIsPart(c, offer);
             return lastAnswer;
         };
+        // Phase 3 asks in the lists' sorted order on every entry; the pick only took candidates out.
+        SortCandidateLists(TwoPinCandidates(), design);
         TwoPinPhase3(TwoPinCandidates(), design, errors, ask, true, &interactive);
     }
     if (interactive) {
@@ -573,8 +575,11 @@ PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& se
             if (fp.stopSearch)
                 cancelled = true;
         }
-        if (!cancelled && !TwoPinCandidates().Empty())
+        if (!cancelled && !TwoPinCandidates().Empty()) {
+            // The questions come in the lists' sorted order, whatever order the search found them in.
+            SortCandidateLists(TwoPinCandidates(), design);
             TwoPinPhase3(TwoPinCandidates(), design, &errors, {}, offerInteractive, &interactive);
+        }
     });
     EndAbortCheck();
     RestoreSideLayerVisibility(design, sides);

@@ -581,7 +581,7 @@ TEST_F(PackageSearchTest, TwoPinPairsSharingAPadAreSettledByTheQuestion)
     } cases[] = {
         {"Yes takes the first pair", {IdYes}, 1, 2, 0},
         {"No drops it, the other pair is then alone", {IdNo}, 1, 2, 62 * kMil},
-        // The lone pair comes after the column in the list: Cancel drops it with the rest.
+        // The lone pair comes after the column's first pair in the list: Cancel drops it with the rest.
         {"Cancel drops every pair left", {IdCancel}, 1, 0, -1},
     };
     for (const Case& c : cases) {
@@ -613,6 +613,43 @@ TEST_F(PackageSearchTest, TwoPinPairsSharingAPadAreSettledByTheQuestion)
             if (f->GetPartId() >= 0 && (lowest < 0 || f->GetLocation().y < lowest))
                 lowest = f->GetLocation().y;
         EXPECT_EQ(lowest, c.firstPadY);
+    }
+}
+
+// Two columns of three pads, the upper one flashed first or last: the lower column's pairs are
+// asked about first either way, so Yes settles the lower column and No the upper one.
+TEST_F(PackageSearchTest, TheAmbiguousPairsAreAskedAboutInTheSortedOrder)
+{
+    const int pad = Rect(35 * kMil, 32 * kMil);
+    const int upper = 1000000;
+    for (bool upperFirst : {true, false}) {
+        SCOPED_TRACE(upperFirst ? "upper column flashed first" : "lower column flashed first");
+        for (const auto& fp : GetFootPrintLibrary(*m_table).footprints)
+            m_table->DeletePartBlocksOfFootprint(fp->number);
+        GetFootPrintLibrary(*m_table).footprints.clear();
+        m_table->GetLayer(kTop)->Clear(false);
+        std::vector<CDbFlash*> columns[2];  // lower, upper
+        for (int column : upperFirst ? std::vector<int>{1, 0} : std::vector<int>{0, 1})
+            for (int y : {0, 62 * kMil, 124 * kMil})
+                columns[column].push_back(Flash(kTop, {column * 500000, column * upper + y}, pad));
+        LastPartIdSettings() = CPartIdDlg();
+        LastPartIdSettings().doNotPrompt = true;
+        LastPartIdSettings().twoPinCheck = true;
+        HeadlessUiPort().Clear();
+        HeadlessUiPort().PushAnswer(IdYes);
+        HeadlessUiPort().PushAnswer(IdNo);
+        const auto result = Run(k0603);
+        ASSERT_TRUE(result);
+        size_t asked = 0;
+        for (const HeadlessMessageRecord& m : HeadlessUiPort().Messages())
+            asked += m.request.caption == "Ambiguous Part Orientation";
+        EXPECT_EQ(asked, 2u);
+        EXPECT_EQ(Parts().size(), 2u);
+        // Yes: the lower column's part is on its first two pads; No: the upper one's on its last two.
+        const bool expected[2][3] = {{true, true, false}, {false, true, true}};
+        for (int column = 0; column < 2; ++column)
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(columns[column][i]->GetPartId() >= 0, expected[column][i]) << column << " " << i;
     }
 }
 

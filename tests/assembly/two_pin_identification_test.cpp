@@ -2,6 +2,7 @@
 // footprint, silkscreen, the question), the review's groups and picks, and the three-phase run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -351,6 +352,76 @@ TEST_F(TwoPinTest, TheAmbiguityQuestionDecidesOnlyWhatItWasAsked)
             EXPECT_EQ(p[c.leftPad + 1]->GetPartId(), parts[0]->Id);
         }
     }
+}
+
+TEST_F(TwoPinTest, TheQuestionsComeInTheSortedOrderWhateverTheFlashOrder)
+{
+    // Each board is flashed in the listed order and reversed; the answers go to the questions in
+    // turn, so the parts made show which candidate was asked first.
+    struct Case {
+        const char* what;
+        bool round;  // round pads and a round footprint, so that a pair may stand upright
+        std::vector<TPt<int>> pads;
+        std::vector<int> answers;
+        int asked;
+        // Each part's pad locations, lower-left first, the parts in the order of their first pad.
+        std::vector<std::vector<TPt<int>>> parts;
+    } cases[] = {
+        // Two rows of three: the lower row is asked first (Yes), then the upper one (No).
+        {"the lower first pad first",
+         false,
+         {{0, 1000000}, {kPitch, 1000000}, {2 * kPitch, 1000000}, {0, 0}, {kPitch, 0}, {2 * kPitch, 0}},
+         {IdYes, IdNo},
+         2,
+         {{{0, 0}, {kPitch, 0}}, {{kPitch, 1000000}, {2 * kPitch, 1000000}}}},
+        // Within a row: the pair on the left pad first.
+        {"the left first pad first",
+         false,
+         {{2 * kPitch, 0}, {kPitch, 0}, {0, 0}},
+         {IdYes},
+         1,
+         {{{0, 0}, {kPitch, 0}}}},
+        // Two pairs on one first pad: the upright one (the greater direction) first.
+        {"the greater direction first",
+         true,
+         {{kPitch, 0}, {0, 0}, {0, kPitch}},
+         {IdYes},
+         1,
+         {{{0, 0}, {0, kPitch}}}},
+    };
+    for (const Case& c : cases)
+        for (bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (reversed ? ", reversed" : ""));
+            TearDown();
+            SetUp();
+            if (c.round) {
+                m_fp->selected = 0;
+                AddTwoPin("ROUND", kPitch, kRound);
+            }
+            std::vector<TPt<int>> order = c.pads;
+            if (reversed)
+                std::reverse(order.begin(), order.end());
+            for (const TPt<int>& at : order)
+                Flash(kTop, at, c.round ? kRound : kPad);
+            for (int answer : c.answers)
+                HeadlessUiPort().PushAnswer(answer);
+            IdentifyPartsFromLibrary(*m_table, Settings(true));
+            EXPECT_EQ(Answers("Ambiguous Part Orientation"), c.asked);
+            std::vector<std::vector<TPt<int>>> made;
+            for (CPartBlock* part : Parts()) {
+                std::vector<TPt<int>> pads;
+                for (int pin = 0; pin < 2; ++pin)
+                    pads.push_back(PartPinItem(*part, pin)->GetLocation());
+                std::sort(pads.begin(), pads.end(), [](const TPt<int>& a, const TPt<int>& b) {
+                    return a.y != b.y ? a.y < b.y : a.x < b.x;
+                });
+                made.push_back(pads);
+            }
+            std::sort(made.begin(), made.end(), [](const auto& a, const auto& b) {
+                return a[0].y != b[0].y ? a[0].y < b[0].y : a[0].x < b[0].x;
+            });
+            EXPECT_EQ(made, c.parts);
+        }
 }
 
 TEST_F(TwoPinTest, InteractiveLeavesTheUndecidedCandidatesForThePick)
