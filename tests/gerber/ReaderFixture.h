@@ -12,6 +12,7 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/LogList.h"
 #include "core/Session.h"
+#include "fab/PolyItemConvert.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
@@ -19,8 +20,11 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
+#include "model/DesignLayers.h"
+#include "model/ItemPolygons.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
+#include "support/KeptPorts.h"
 #include "support/TempFolder.h"
 
 // The head of most test layers: 2.4 inch coordinates and a 0.010 inch circle as D10.
@@ -111,4 +115,29 @@ private:
     pxtest::TempFolder m_folder{"gerber"};
     std::unique_ptr<CApertureList> m_apertures;
     std::unique_ptr<CLayerTable> m_design;
+};
+
+// The reader's tests whose items find their apertures in their own table's list and clean up their
+// polygons through the program's ports, as the program installs them (the default ones know only
+// the design-wide list and keep polygons as read).
+class GerberProgramReaderTest : public GerberReaderTest {
+protected:
+    void SetUp() override
+    {
+        GerberReaderTest::SetUp();
+        m_ports.Keep(DesignLayers, SetDesignLayers);
+        m_ports.Keep(ItemPolygons, SetItemPolygons);
+        SetDesignLayers(&LayerTableDesignLayers());
+        SetItemPolygons(&ProgramItemPolygons());
+        SetCurrentLayerTable(&Design());
+    }
+    void TearDown() override
+    {
+        SetCurrentLayerTable(nullptr);
+        m_ports.Restore();
+        GerberReaderTest::TearDown();
+    }
+
+private:
+    pxtest::CKeptPorts m_ports;
 };

@@ -55,29 +55,14 @@ std::string CleanupLog()
     return out;
 }
 
-class CleanupTestdataTest : public GerberReaderTest {
+class CleanupTestdataTest : public GerberProgramReaderTest {
 protected:
     void SetUp() override
     {
         if (!fs::is_directory(CleanupBoard()))
             GTEST_SKIP() << "no shared test data at " << CleanupBoard();
-        GerberReaderTest::SetUp();
-        // Items find their apertures in their own table's list through the program's port (the
-        // default one knows only the design-wide list).
-        m_layers = &DesignLayers();
-        SetDesignLayers(&LayerTableDesignLayers());
-        SetItemPolygons(&ProgramItemPolygons());
-        SetCurrentLayerTable(&Design());
+        GerberProgramReaderTest::SetUp();
     }
-    void TearDown() override
-    {
-        SetItemPolygons(nullptr);
-        SetCurrentLayerTable(nullptr);
-        if (m_layers)
-            SetDesignLayers(m_layers);
-        GerberReaderTest::TearDown();
-    }
-    IDesignLayers* m_layers = nullptr;
     // The file read through the registry onto the first free layer; its index.
     int ReadBoardFile(const char* name) { return ReadBoardFile(CleanupBoard() / name); }
     int ReadBoardFile(const fs::path& file)

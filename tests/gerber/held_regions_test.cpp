@@ -52,26 +52,13 @@ std::string Regions(bool oneAtATime)
 
 }  // namespace
 
-class HeldRegionsTest : public GerberReaderTest {
+class HeldRegionsTest : public GerberProgramReaderTest {
 protected:
     void SetUp() override
     {
-        GerberReaderTest::SetUp();
-        m_layers = &DesignLayers();
-        SetDesignLayers(&LayerTableDesignLayers());
-        SetItemPolygons(&ProgramItemPolygons());
-        SetCurrentLayerTable(&Design());
+        GerberProgramReaderTest::SetUp();
         format->dialect = kDialectRS274X;
     }
-    void TearDown() override
-    {
-        SetItemPolygons(nullptr);
-        SetCurrentLayerTable(nullptr);
-        if (m_layers)
-            SetDesignLayers(m_layers);
-        GerberReaderTest::TearDown();
-    }
-    IDesignLayers* m_layers = nullptr;
 
     // The items of every layer, corner by corner, and the log lines of the read.
     std::vector<std::string> ReadAndDescribe(const std::string& text)
