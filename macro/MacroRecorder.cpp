@@ -25,17 +25,7 @@ tagRECORDERRUN& Run()
 
 void Type(std::string_view text) { Run().state.text.append(text); }
 
-// A quoted argument: inner double quotes get a backslash, which the line reader takes away.
-void TypeQuoted(std::string_view text)
-{
-    Type("\"");
-    for (const char c : text) {
-        if (c == '"')
-            Type("\\");
-        Run().state.text.push_back(c);
-    }
-    Type("\"");
-}
+void TypeQuoted(std::string_view text) { Type(MacroQuoted(text)); }
 
 // Keyword texts shorter than this get one more tab before their first argument, so that the
 // arguments of a recorded macro line up.
@@ -379,4 +369,31 @@ bool KeywordHasContext(int index, int commandId)
         if (c[n] == commandId)
             return true;
     return false;
+}
+
+std::string MacroQuoted(std::string_view text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out + "\"";
 }

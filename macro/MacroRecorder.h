@@ -71,6 +71,9 @@ void RecordMacroNumber(int value);
 // The lines of one setting under the open command.
 void RecordMacroSettingsBlock(int contextId, int subKeywordId);
 void RecordMacroTextLine(int keywordId, std::string_view text);
+// A text as a quoted macro argument that the argument reader gives back byte for byte: the
+// backslash, the double quote, line feed, carriage return and tab get their escapes.
+std::string MacroQuoted(std::string_view text);
 // A whole block: the keyword, one line per setting {name, text quoted or number as given}, GO, END.
 struct tagRECORDEDSETTING {
     std::string name;

@@ -239,35 +239,7 @@ void Line(int indent, std::string_view text)
 
 std::string YesNo(bool on) { return on ? "$$YES" : "$$NO"; }
 
-// A text between double quotes that a quoted macro argument reads back byte for byte: the
-// backslash, the quote and the control characters the argument reader turns back get their
-// escapes (a path's backslashes, a stored comment's backslashes before its quotes).
-std::string Quoted(std::string_view text)
-{
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '"':
-            out += "\\\"";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out + "\"";
-}
+std::string Quoted(std::string_view text) { return MacroQuoted(text); }
 
 // A zero-based layer index as the 1-based number the keywords read.
 std::string LayerNumber(int index) { return std::to_string(static_cast<long long>(index) + 1); }

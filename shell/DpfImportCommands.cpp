@@ -14,6 +14,7 @@
 #include "io/import/dpf/DpfImport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "macro/MacroRecorder.h"
 #include "platform/Paths.h"
 #include "shell/CommandState.h"
 #include "shell/Document.h"
@@ -88,7 +89,7 @@ void ImportDpfFiles(CLayerTable& design)
         const std::string prompt = "scanning " + path;
         SetPromptText(prompt.c_str());
         if (IsMacroRecordingOn())
-            RecordMacroLine("IMPORTDPF", "\"" + path + "\"");
+            RecordMacroLine("IMPORTDPF", MacroQuoted(path));
         if (ImportDpfFile(design, *layer, path, true, true) != 1) {
             AddLogLine("Import failed.", LOG_WARNING);
             break;

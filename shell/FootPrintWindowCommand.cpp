@@ -20,17 +20,6 @@ constexpr int kCmdSetupAndAssignShapes = 3105;
 constexpr int kKeywordSaveFootPrintLibrary = 0x107F;
 constexpr int kKeywordLoadShapeSet = 0x1080;
 
-// The file name as the macro line quotes it.
-std::string Quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
 
 class CProgramFootPrintWindowDesign final : public IFootPrintWindowDesign {
 public:
@@ -62,7 +51,7 @@ public:
                        LOG_WARNING);
             return;
         }
-        std::string line = Quoted(path);
+        std::string line = MacroQuoted(path);
         if (how.conflict && how.action == tagSHAPESETCONFLICT::Merge)
             line += ", 1, " + std::to_string(how.mergeMode);
         RecordMacroTextLine(kKeywordLoadShapeSet, line);

@@ -358,13 +358,8 @@ void RecordGerberExport(const std::vector<std::pair<int, std::string>>& files)
         std::error_code ec;
         if (!std::filesystem::exists(path, ec))
             continue;
-        std::string quoted = "\"";
-        for (const char c : path) {
-            if (c == '"')
-                quoted += '\\';
-            quoted += c;
-        }
-        RecordMacroGoBlock(kKeywordExportGerber, {{"OutFile", quoted + "\", " + std::to_string(layer + 1), false}});
+        RecordMacroGoBlock(kKeywordExportGerber,
+                           {{"OutFile", MacroQuoted(path) + ", " + std::to_string(layer + 1), false}});
     }
 }
 

@@ -198,7 +198,7 @@ void OnFileImportHPGL(CLayerTable& design)
     if (!folder.empty())
         o.paths.SetText("Import HPGL", folder);
     if (IsMacroRecordingOn())
-        RecordMacroLine("IMPORTHPGL", "\"" + *path + "\"");
+        RecordMacroLine("IMPORTHPGL", MacroQuoted(*path));
     LoadImportFile(design, kPendingHpgl, *path);
     RefreshBars();
 }

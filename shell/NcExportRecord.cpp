@@ -15,16 +15,6 @@ namespace {
 
 constexpr int kKeywordExportNc = 0xB051;
 
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"')
-            quoted += '\\';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
 
 std::string YesNo(bool on) { return on ? "$$YES" : "$$NO"; }
 
@@ -47,7 +37,7 @@ void RecordNcExport(CLayerTable& design, const tagNCEXPORTOPTIONS& options, std:
             RecordMacroFormatBlock("Drill", EnvFormats().Output(kFormatKindDrill), "EXPORTFORMAT");
         formatWritten = true;
         // The interactive export orders nothing: the replay must not either.
-        RecordMacroGoBlock(kKeywordExportNc, {{"OutFile", Quoted(path), false},
+        RecordMacroGoBlock(kKeywordExportNc, {{"OutFile", MacroQuoted(path), false},
                                               {"Layer", std::to_string(n + 1), false},
                                               {"Method", "-1", false},
                                               {"DrillData", YesNo(options.drillData), false},

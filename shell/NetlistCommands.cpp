@@ -74,7 +74,7 @@ bool OnImportIPC356(CLayerTable& design)
     }
     if (!folder.empty())
         o.paths.SetText("Import IPC", folder);
-    RecordMacroLine("IMPORTIPCD356", "\"" + *path + "\"");
+    RecordMacroLine("IMPORTIPCD356", MacroQuoted(*path));
     return ImportIpc356File(design, *path, true);
 }
 

@@ -148,7 +148,7 @@ void RegisterPlotCommands()
                           ProposedIpcD350Name(GetDesignPath(), extension), extensions, kFileDialogSave);
         if (!path || IsRecordingOnly())
             return;
-        RecordMacroLine("EXPORTIPCD350", "\"" + *path + "\"");
+        RecordMacroLine("EXPORTIPCD350", MacroQuoted(*path));
         ExportIpcD350ToFile(*path);
     });
     for (const bool postScript : {false, true})

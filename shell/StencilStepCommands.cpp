@@ -77,11 +77,7 @@ void RunGeneratePartSteps(CLayerTable& design)
     PartStepChoice chosen;
     if (!GeneratePartStepsCommand(design, &chosen) || !IsMacroRecordingActive())
         return;
-    // A double quote in the name gets the backslash the line reader takes away.
-    std::string set = "\"";
-    for (const char* c = chosen.shapeSet ? StringPtr(chosen.shapeSet) : ""; c && *c; ++c)
-        set += *c == '"' ? std::string("\\\"") : std::string(1, *c);
-    set += "\"";
+    const std::string set = MacroQuoted(chosen.shapeSet ? StringPtr(chosen.shapeSet) : "");
     RecordMacroTextLine(kKeywordGeneratePartSteps, "\t" + set + ", " + (chosen.top ? "1" : "0") + ", " +
                                                        (chosen.bottom ? "1" : "0"));
 }

@@ -15,6 +15,7 @@
 #include "appsvc/Env.h"
 #include "layers/Layer.h"
 #include "macro/Keywords.h"
+#include "macro/Macro.h"
 #include "macro/MacroRecorder.h"
 #include "macro/MacroState.h"
 #include "layers/TestPointItems.h"
@@ -39,6 +40,18 @@ protected:
     }
     static const std::string& Text() { return MacroRecorderState().text; }
 };
+
+TEST(MacroQuotedText, TheArgumentReaderGivesBackWhatWasQuoted)
+{
+    const std::string texts[] = {"/cam/board.gbr", "say \"hi\"", "C:\\new\\tab\\plot.out", "ends in \\",
+                                 "two\nlines\tand\ra return", "\\\"", ""};
+    for (const std::string& text : texts) {
+        // Quoted as a recorded line writes it, an argument after it: the quotes hold the text whole.
+        tagMACPARAMLIST list = MacroArgs(2, {kArgText, kArgNumber});
+        ASSERT_EQ(ParseMacroArguments(list, MacroQuoted(text) + ", 1"), 2) << MacroQuoted(text);
+        EXPECT_EQ(list.params[0].text, text) << MacroQuoted(text);
+    }
+}
 
 TEST_F(MacroRecorderTest, CommandLinesAndTheirArguments)
 {
