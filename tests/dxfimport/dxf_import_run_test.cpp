@@ -429,6 +429,45 @@ std::string SquarePath(int flags, int a, int b)
 
 }  // namespace
 
+// A refusal inside a block is logged once per copy: after 100 of a kind the rest are counted, and
+// one line at the end of the run says how many were left out.
+TEST_F(DxfImportRunTest, RepeatedWarningsOfAKindStopAtAHundredAndAreCounted)
+{
+    Map("A", {1});
+    const std::string bad = "0\nSPLINE\n8\nA\n71\n3\n72\n3\n73\n4\n40\n0\n40\n0\n40\n1\n"
+                            "10\n0\n20\n0\n10\n1\n20\n1\n10\n2\n20\n1\n10\n3\n20\n0\n";
+    const struct {
+        int cells;
+        long long logged;
+        const char* summary;
+    } cases[] = {
+        {100, 100, nullptr},
+        {101, 100, "1 more \"Spline refused\" warnings not logged (101 in all)."},
+        {1000000, 100, "999900 more \"Spline refused\" warnings not logged (1000000 in all)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cells);
+        ResetLogList();
+        ASSERT_TRUE(Import(Dxf(Insert("A", "S", 0, 0, c.cells / 1000 > 0 ? 1000 : c.cells, std::max(1, c.cells / 1000)),
+                               Block("S", bad))));
+        long long refused = 0, summaries = 0;
+        for (const tagBXLOG& e : LogEntries()) {
+            refused += e.text.rfind("Spline refused: ", 0) == 0;
+            summaries += e.text.find("warnings not logged") != std::string::npos;
+        }
+        EXPECT_EQ(refused, c.logged);
+        EXPECT_EQ(summaries, c.summary ? 1 : 0);
+        if (c.summary) {
+            EXPECT_TRUE(Logged(c.summary));
+        }
+    }
+    // Each run counts afresh.
+    ResetLogList();
+    ASSERT_TRUE(Import(Dxf(bad)));
+    EXPECT_TRUE(Logged("Spline refused:"));
+    EXPECT_FALSE(Logged("warnings not logged"));
+}
+
 TEST_F(DxfImportRunTest, HatchesBecomeFilledPolygonsWithVoids)
 {
     Map("A", {1});

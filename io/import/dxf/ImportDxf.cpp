@@ -92,7 +92,23 @@ double EntityZ(const CDXFEntity& e)
 CImportDXF::CImportDXF(CLayerTable& design) : m_design(design) {}
 CImportDXF::~CImportDXF() = default;
 
-void CImportDXF::Log(const std::string& text) { AddLogLine(text, LOG_WARNING); }
+void CImportDXF::Log(const std::string& text)
+{
+    const std::size_t colon = text.find(": ");
+    const std::string kind = text.substr(0, colon == std::string::npos ? 80 : colon);
+    if (++m_logKinds[kind] <= kMaxLoggedOfAKind)
+        AddLogLine(text, LOG_WARNING);
+}
+
+void CImportDXF::LogLeftOut()
+{
+    for (const auto& [kind, count] : m_logKinds)
+        if (count > kMaxLoggedOfAKind)
+            AddLogLine(std::to_string(count - kMaxLoggedOfAKind) + " more \"" + kind + "\" warnings not logged (" +
+                           std::to_string(count) + " in all).",
+                       LOG_WARNING);
+    m_logKinds.clear();
+}
 
 bool CImportDXF::DXFPointToDb(double x, double y, double z, TPt<int>& out)
 {
@@ -379,6 +395,7 @@ bool CImportDXF::Run(const tagDXFIMPORT& settings)
         m_widthLimit = RoundToDb(m_settings.PolylineWidthLimit * 2540000.0, w) ? w : -1;
     }
     m_counts = DxfImportCounts();
+    m_logKinds.clear();
     OpenReport();
     m_tracked = false;
     m_expanded = 0;
@@ -441,6 +458,7 @@ bool CImportDXF::Run(const tagDXFIMPORT& settings)
     EndProgress(progress);
     const bool reported = CloseReport();
     SetPrompt(nullptr, nullptr);
+    LogLeftOut();
 
     if (m_oversize)
         AddLogLine("Import Aborted: Over/Undersize; try a smaller scale factor.", LOG_WARNING);

@@ -44,6 +44,10 @@ public:
     // Items in the design's layers while blocks are expanded: a small file of nested arrays of
     // curves would otherwise fill memory before the step bound is reached.
     static constexpr long long kMaxExpandedItems = 4000000;
+    // Warnings of one kind (the text before its first ": ") logged in one run; the rest are
+    // counted and the end of the run says how many of each were left out. An insert expanded a
+    // million times would otherwise log the same refusal a million times.
+    static constexpr int kMaxLoggedOfAKind = 100;
 
     explicit CImportDXF(CLayerTable& design);
     ~CImportDXF() override;
@@ -79,6 +83,7 @@ public:
     // IDxfConversion
     bool ConvertPoint(double x, double y, double extrusionZ, CZandroPt& out) override;
     bool AddDraw(int layer, const TPt<double>& from, const TPt<double>& to, double extrusionZ, int dcode) override;
+    // A warning of the run, bounded per kind (kMaxLoggedOfAKind).
     void Log(const std::string& text) override;
 
 private:
@@ -90,6 +95,8 @@ private:
     };
 
     bool ConvertAll();
+    // One line for each kind of warning that went over kMaxLoggedOfAKind.
+    void LogLeftOut();
     // The information report: its head when the run starts, the counts and styles at its end;
     // written as a whole when closed. True when a report was written.
     void OpenReport();
@@ -166,6 +173,7 @@ private:
     std::unique_ptr<CAtomicFile> m_report;
     std::string m_reportText;
     DxfImportCounts m_counts;
+    std::map<std::string, long long> m_logKinds;
 };
 
 // Runs the import on the current design; the result is the converter's.
