@@ -263,7 +263,7 @@ struct ArtworkFigures {
 
 // The library made by FOOTPRINTID over the first listed entry of each package (on its side's copper:
 // the macro reaches the bottom pads with the top layers hidden), the window the box of its pin 1
-// mirrored about its middle; its parts deleted and the library run made over both sides without
+// mirrored about its middle unless the package's row of the windows says otherwise; its parts deleted and the library run made over both sides without
 // prompts; then each entry matched to the part on its side whose pads' box holds its middle (the one
 // whose centre is nearest when several do), its rotation off the file's by one constant per package
 // and side (the difference most of them share), modulo the footprint's symmetry.
@@ -303,15 +303,21 @@ ArtworkFigures MeasureArtwork(CLayerTable& design, CLayer& top, CLayer& bottom, 
                        window->pinDCodes.end();
             });
         // Pads that are all pins of parts already are the instances of a footprint the library
-        // holds (1206-D_REFL's pads are 1206_REFL's): the step would put a second part on them.
+        // holds (1206-D_REFL's pads are 1206_REFL's). Where only some are, a smaller footprint took
+        // a few pads of the package (three of a connector's row): those parts go first, as the user
+        // deletes them before picking the package's pads.
         if (!pins.empty() &&
             std::all_of(pins.begin(), pins.end(), [](const CDbFlash* f) { return f->GetPartId() >= 0; })) {
             made[first.package] = true;
             continue;
         }
+        for (const CDbFlash* f : pins)
+            if (f->GetPartId() >= 0)
+                design.DeletePartBlockById(f->GetPartId());
         if (window && !window->pinDCodes.empty()) {
-            // What FOOTPRINTID sets up for its step: no two-pin or silk checks, the tolerance of the
-            // part identification settings.
+            // What FOOTPRINTID sets up for its step: pads of deleted parts free again, no two-pin or
+            // silk checks, the tolerance of the part identification settings.
+            ReleaseStalePartPads(design);
             TwoPinRunSwitches() = TwoPinSwitches{true, false, false};
             SelectFootprintSettings settings;
             settings.tolerance = ProfileGetInt("Part Identification", "Tolerance", 2540);
