@@ -436,8 +436,8 @@ std::vector<Placement> ReadAltiumPlacements(const std::string& path)
 // entry. P100 and U100 were excused as having no pads; they have (their pins lie more than 1 mm from
 // the middle) and are found. The 98 extras: through-hole pads are on both copper layers and no
 // drill data is given, so through-hole parts are found once more on the bottom (70: SMD10_1 x6,
-// SMD1_2 x19, SMD1_3 x27, ...), and the one-pin footprint of the test points (LPT50X50, SMD1_3)
-// takes 28 equal pads of other parts on the top.
+// SMD1_2 x19, SMD1_3 x27, ...), and the one-pin footprint of test point MP100 (LPT50X50, SMD1_3, a
+// 50 mil round pad) takes the 28 other such pads of the top, which no entry lists.
 TEST_F(ArtworkRecallTest, DISABLED_ProtelBoardPartsFromItsPadsMatchThePickAndPlaceFile)
 {
     const std::string root = PRADELIX_SHARED_TESTDATA;
