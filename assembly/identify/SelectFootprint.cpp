@@ -376,6 +376,17 @@ FromPinsResult IdentifyPartFromPins(CLayerTable& design, std::vector<CDbFlash*>&
                    LOG_WARNING);
         return result;
     }
+    // A pad that is a pin of a part already would become a pin of the new part too: two parts on
+    // one land pattern, the first one's pins naming the other.
+    const size_t owned = static_cast<size_t>(std::count_if(pads.begin(), pads.end(), [&](const CDbFlash* pad) {
+        return pad->GetPartId() >= 0 && design.FindPartBlock(pad->GetPartId()) != nullptr;
+    }));
+    if (owned > 0) {
+        AddLogLine(std::string(kSelectTitle) + ": " + std::to_string(owned) + " of " + std::to_string(pads.size()) +
+                       " selected pads are pins of a part already; no footprint is made.",
+                   LOG_WARNING);
+        return result;
+    }
     const bool macro = GetDesignEnv().MacroRunning != 0;
     CFootPrintLibrary& library = GetFootPrintLibrary(design);
     // The step only adds parts: the next free designators are counted on from the last one, and the

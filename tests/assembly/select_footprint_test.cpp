@@ -210,6 +210,47 @@ TEST_F(SelectFootprintTest, BadSelectionsMakeNothing)
     EXPECT_TRUE(Parts().empty());
 }
 
+TEST_F(SelectFootprintTest, PinsOfAPartAreNotTakenForAnother)
+{
+    std::vector<CDbFlash*> first = Place(kTop, TPt<int>(500000, 500000), 0, false);
+    const std::vector<CDbFlash*> other = Place(kTop, TPt<int>(1500000, 500000), 0, false);
+    SelectFootprintSettings s = NoPrompts();
+    s.findOnTop = s.findOnBottom = false;
+    std::vector<CDbFlash*> pads = first;
+    ASSERT_TRUE(IdentifyPartFromPins(*m_table, pads, s, false, nullptr).partMade);
+    ASSERT_EQ(Parts().size(), 1u);
+    const int32_t owner = Parts().front()->Id;
+    struct Case {
+        const char* what;
+        std::vector<CDbFlash*> picked;
+        const char* line;
+    } cases[] = {
+        {"the part's pins again", first,
+         "Footprint Identification: 3 of 3 selected pads are pins of a part already; no footprint is made."},
+        {"free pads and one pin of the part", {other[0], other[1], first[2]},
+         "Footprint Identification: 1 of 3 selected pads are pins of a part already; no footprint is made."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<CDbFlash*> picked = c.picked;
+        const FromPinsResult r = IdentifyPartFromPins(*m_table, picked, s, false, nullptr);
+        EXPECT_FALSE(r.partMade);
+        EXPECT_TRUE(Logged(c.line));
+        EXPECT_EQ(picked.size(), 3u) << "the selection stays";
+        EXPECT_EQ(Parts().size(), 1u);
+        EXPECT_EQ(Library().GetCount(), 1u);
+        for (const CDbFlash* pad : first)
+            EXPECT_EQ(pad->GetPartId(), owner) << "the part keeps its pins";
+        for (const CDbFlash* pad : other)
+            EXPECT_LT(pad->GetPartId(), 0);
+    }
+    // Once the part is gone its pads are free to pick.
+    ASSERT_TRUE(m_table->DeletePartBlockById(owner));
+    pads = first;
+    EXPECT_TRUE(IdentifyPartFromPins(*m_table, pads, s, false, nullptr).partMade);
+    EXPECT_EQ(Parts().size(), 1u);
+}
+
 TEST_F(SelectFootprintTest, PastePicksBecomeTheCopperPadsUnder)
 {
     struct Case {

@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "ProgramFixture.h"
+#include "appsvc/Options.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/identify/SelectFootprint.h"
+#include "assembly/identify/TwoPinIdentification.h"
 #include "assembly/parts/FlashIndex.h"
 #include "assembly/parts/PartRecord.h"
 #include "core/TPt.h"
@@ -236,10 +238,16 @@ struct Excused {
 };
 
 // A package whose first entry's window, the box of its pin 1 mirrored about its middle, takes a
-// neighbour's pad: half the width and height of the window round the middle, in units.
+// neighbour's pad or misses its own: half the width and height of the window round the middle, in
+// units (0 and 0 keep that box). Another entry of the package may give the window instead. Where no
+// window holds the package's pads only (a track end or a via flashed on a pin or between the rows),
+// the apertures of its pins are named: the window's other flashes are left out, as a user of Select
+// Footprint leaves them unpicked, and the pins picked go through the same step FOOTPRINTID runs.
 struct PackageWindow {
     const char* package;
     int halfWidth, halfHeight;
+    const char* entry = nullptr;
+    std::vector<int> pinDCodes = {};
 };
 
 struct ArtworkFigures {
@@ -255,7 +263,7 @@ struct ArtworkFigures {
 
 // The library made by FOOTPRINTID over the first listed entry of each package (on its side's copper:
 // the macro reaches the bottom pads with the top layers hidden), the window the box of its pin 1
-// mirrored about its middle; its parts deleted and the library run made over both sides without
+// mirrored about its middle unless the package's row of the windows says otherwise; its parts deleted and the library run made over both sides without
 // prompts; then each entry matched to the part on its side whose pads' box holds its middle (the one
 // whose centre is nearest when several do), its rotation off the file's by one constant per package
 // and side (the difference most of them share), modulo the footprint's symmetry.
@@ -267,18 +275,58 @@ ArtworkFigures MeasureArtwork(CLayerTable& design, CLayer& top, CLayer& bottom, 
         return std::any_of(excused.begin(), excused.end(), [&](const Excused& x) { return e.refDes == x.refDes; });
     };
     std::map<std::string, bool> made;
-    for (const Placement& e : entries) {
-        if (made.count(e.package) || isExcused(e))
+    for (const Placement& first : entries) {
+        if (made.count(first.package) || isExcused(first))
             continue;
-        TPt<int> d(std::abs(e.pad.x - e.mid.x), std::abs(e.pad.y - e.mid.y));
+        const PackageWindow* window = nullptr;
         for (const PackageWindow& w : windows)
-            if (e.package == w.package)
-                d = TPt<int>(w.halfWidth, w.halfHeight);
-        made[e.package] = IdentifyPartAtPointMacro(design, TPt<int>(e.mid.x - d.x, e.mid.y - d.y),
-                                                   TPt<int>(e.mid.x + d.x, e.mid.y + d.y), e.top ? &top : &bottom)
-                              .partMade;
-        if (!made[e.package])
-            out.noLibrary += e.package + " ";
+            if (first.package == w.package)
+                window = &w;
+        const Placement* chosen = &first;
+        if (window && window->entry) {
+            const auto it = std::find_if(entries.begin(), entries.end(),
+                                         [&](const Placement& e) { return e.refDes == window->entry; });
+            if (it != entries.end())
+                chosen = &*it;
+        }
+        const Placement& e = *chosen;
+        TPt<int> d(std::abs(e.pad.x - e.mid.x), std::abs(e.pad.y - e.mid.y));
+        if (window && (window->halfWidth > 0 || window->halfHeight > 0))
+            d = TPt<int>(window->halfWidth, window->halfHeight);
+        const TPt<int> from(e.mid.x - d.x, e.mid.y - d.y), to(e.mid.x + d.x, e.mid.y + d.y);
+        CLayer& layer = e.top ? top : bottom;
+        std::vector<CDbFlash*> pins;
+        SelectWindowPads(layer, from, to, pins);
+        if (window && !window->pinDCodes.empty())
+            std::erase_if(pins, [&](const CDbFlash* f) {
+                return std::find(window->pinDCodes.begin(), window->pinDCodes.end(), f->GetDCode()) ==
+                       window->pinDCodes.end();
+            });
+        // Pads that are all pins of parts already are the instances of a footprint the library
+        // holds (1206-D_REFL's pads are 1206_REFL's). Where only some are, a smaller footprint took
+        // a few pads of the package (three of a connector's row): those parts go first, as the user
+        // deletes them before picking the package's pads.
+        if (!pins.empty() &&
+            std::all_of(pins.begin(), pins.end(), [](const CDbFlash* f) { return f->GetPartId() >= 0; })) {
+            made[first.package] = true;
+            continue;
+        }
+        for (const CDbFlash* f : pins)
+            if (f->GetPartId() >= 0)
+                design.DeletePartBlockById(f->GetPartId());
+        if (window && !window->pinDCodes.empty()) {
+            // What FOOTPRINTID sets up for its step: pads of deleted parts free again, no two-pin or
+            // silk checks, the tolerance of the part identification settings.
+            ReleaseStalePartPads(design);
+            TwoPinRunSwitches() = TwoPinSwitches{true, false, false};
+            SelectFootprintSettings settings;
+            settings.tolerance = ProfileGetInt("Part Identification", "Tolerance", 2540);
+            made[first.package] = !pins.empty() && IdentifyPartFromPins(design, pins, settings, false, nullptr).partMade;
+        } else {
+            made[first.package] = IdentifyPartAtPointMacro(design, from, to, &layer).partMade;
+        }
+        if (!made[first.package])
+            out.noLibrary += first.package + " ";
     }
     // The parts go, the library stays; the library run finds them again, without prompts.
     design.DeleteAllPartBlocks();
@@ -296,10 +344,17 @@ ArtworkFigures MeasureArtwork(CLayerTable& design, CLayer& top, CLayer& bottom, 
     std::vector<std::pair<const Placement*, int>> found;  // entries with a part: the angle difference
     for (const Placement& e : entries) {
         if (isExcused(e)) {
-            // An excuse holds only while no pad of the entry's side lies within 1 mm of its point.
+            // An excuse holds only while no pad of the entry's side lies within 1 mm of its point and
+            // no part of that side holds it (a part's pins may all lie farther off).
             const std::vector<CDbFlash*> near = NearestPads(e.top ? top : bottom, e.mid, 1);
-            if (!near.empty() && std::hypot(static_cast<double>(near.front()->GetLocation().x) - e.mid.x,
-                                            static_cast<double>(near.front()->GetLocation().y) - e.mid.y) < 100000)
+            const bool held = std::any_of(parts.begin(), parts.end(), [&](const CPartBlock* part) {
+                const TRct<int> box = PartPadsExtents(*part);
+                return part->Top == e.top && e.mid.x >= box.x1 && e.mid.x <= box.x2 && e.mid.y >= box.y1 &&
+                       e.mid.y <= box.y2;
+            });
+            if (held || (!near.empty() && std::hypot(static_cast<double>(near.front()->GetLocation().x) - e.mid.x,
+                                                     static_cast<double>(near.front()->GetLocation().y) - e.mid.y) <
+                                              100000))
                 out.padsOfExcused += e.refDes + " ";
             continue;
         }
@@ -376,14 +431,13 @@ std::vector<Placement> ReadAltiumPlacements(const std::string& path)
     return out;
 }
 
-// Kept off until it reaches 100 %. Measured: 272 of the 279 entries right (HEAD, P100 and U100
-// excused), 372 parts made of which 272 match an entry. The windows of the first SO-16, SOL-28,
-// 1206-D_REFL, OPTO1 (U101), SSOP-28 (U200, listed a second time as SOL-28) and IDC6 make no part:
-// each takes two flashes on one spot (a track end's or a via's flash on a pad), and pads stacked on
-// one spot make no footprint; T200 is not found. The 100 extras: through-hole pads are on both copper
-// layers and no drill data is given, so through-hole parts are found once more on the bottom
-// (SMD10_1 x6, SMD1_2 x19, ...), and the one-pin footprint of the test points (LPT50X50, 55) takes
-// the equal pads of other parts.
+// Kept off until it reaches 100 %: every entry is right, but parts are made where the file has
+// none. Measured: 281 of the 281 entries right (HEAD excused), 379 parts made of which 281 match an
+// entry. P100 and U100 were excused as having no pads; they have (their pins lie more than 1 mm from
+// the middle) and are found. The 98 extras: through-hole pads are on both copper layers and no
+// drill data is given, so through-hole parts are found once more on the bottom (70: SMD10_1 x6,
+// SMD1_2 x19, SMD1_3 x27, ...), and the one-pin footprint of test point MP100 (LPT50X50, SMD1_3, a
+// 50 mil round pad) takes the 28 other such pads of the top, which no entry lists.
 TEST_F(ArtworkRecallTest, DISABLED_ProtelBoardPartsFromItsPadsMatchThePickAndPlaceFile)
 {
     const std::string root = PRADELIX_SHARED_TESTDATA;
@@ -408,9 +462,27 @@ TEST_F(ArtworkRecallTest, DISABLED_ProtelBoardPartsFromItsPadsMatchThePickAndPla
     ASSERT_GT(entries.size(), 250u);
     const ArtworkFigures f = MeasureArtwork(
         design, *top, *bottom, entries,
-        {{"HEAD", "listed at (-1968.5, -4133.9) mil, off the board, where neither copper layer has a pad"},
-         {"P100", "no pad of the top copper within 3 mm of its point, only vias"},
-         {"U100", "no pad of the top copper within 4.9 mm of its point, only vias"}});
+        {{"HEAD", "listed at (-1968.5, -4133.9) mil, off the board, where neither copper layer has a pad"}},
+        {// U202, the only one: track ends (D10) flashed on two pins, vias between the rows.
+         {"SO-16", 0, 0, nullptr, {12}},
+         // DS100: a track end (D52) on a pin; its pins (D25, 117 mil apart) are 1206_REFL's and
+         // already parts of that footprint, so the library holds the package's footprint.
+         {"1206-D_REFL", 0, 0, nullptr, {25}},
+         // P100's window takes a track end (D49) beside its pin 1; P101's holds its three pads only.
+         {"BOURNS3314J", 0, 0, "P101"},
+         // U200 has the pads of an SSOP-28 drawn over it (D33, D34, one row between its rows), vias
+         // between the rows and a track end (D50) on a pin; its pins are D11 (pin 1) and D12.
+         {"SOL-28", 0, 0, nullptr, {11, 12}},
+         // U100: a via on the line of its left pins, between them, crosses any window that crosses
+         // both; U101 has a via and a track end on one spot there, U203 a round 50 mil pad (D44).
+         {"OPTO1", 0, 0, nullptr, {12}},
+         // U200 again: the SOL-28's pins (D12) run between its rows.
+         {"SSOP-28", 0, 0, nullptr, {33, 34}},
+         // X108, the only one: two track ends (D50) flashed on one of its pins.
+         {"IDC6", 0, 0, nullptr, {71, 72}},
+         // T200: pin 1 lies on the middle's vertical, so its box mirrored there has no width and
+         // takes pin 1 alone; 37 x 40 mil each way holds its three pads.
+         {"SOT-23_MOS_REFL", 37 * 2540, 40 * 2540}});
     EXPECT_EQ(f.padsOfExcused, "");
     EXPECT_EQ(f.right, f.measured) << f.right << " right of " << f.measured << "; no part from the window of: "
                                    << f.noLibrary << "; missed: " << f.missed;
@@ -418,7 +490,7 @@ TEST_F(ArtworkRecallTest, DISABLED_ProtelBoardPartsFromItsPadsMatchThePickAndPla
 }
 
 // Kept off until it reaches 100 %: the panel's pad masters as the electrical layers. Measured: 1,628
-// of the 1,636 placements right (the 12 shield entries excused), 1,632 parts made of which 1,624
+// of the 1,636 placements right (the 12 shield entries excused), 1,636 parts made of which 1,624
 // match a placement. Missed: R59 and R62 of each board, two 0 ohm links on the bottom whose second
 // pads overlap 14 um apart. The 12 extras: pairs and rows of pads of larger parts (SMD2_7, SMD5_2,
 // SMD7_3, 4 each).

@@ -285,9 +285,12 @@ std::vector<BoardEntry> ReadKicadPositions(const fs::path& file)
 
 TEST_F(PackageIdentificationBoardsTest, ProtelPickAndPlaceBoard)
 {
-    // The SOT-23 centres of the file are the bodies', a tenth of a millimetre off the pads'. Miss:
-    // U200 (listed twice, as SOL-28 and SSOP-28), whose rows hold a row of small flashes between
-    // them (the foreign-pad rule).
+    // The SOT-23 centres of the file are the bodies', a tenth of a millimetre off the pads'. 175 of
+    // the 177 entries found. Miss: U200, listed twice, as SOL-28 and as SSOP-28, both footprints
+    // drawn on the copper one over the other: one of the SSOP-28's rows (oblong pads, 25.6 mil
+    // pitch) runs between the SOL-28's rows and one of the SOL-28's rows between the SSOP-28's, so
+    // each group's rectangle holds pads of the other that are not round and the foreign-pad check
+    // rejects both (the wide SOIC and the TSSOP definitions describe them).
     Check({"protel-pnp",
            "gerber/gerbv-examples/protel-pnp",
            "SE_SG_IF_V2.GTL",
@@ -301,6 +304,7 @@ TEST_F(PackageIdentificationBoardsTest, ProtelPickAndPlaceBoard)
             {"SO-8", {1, 1}},
             {"SO-16", {1, 1}},
             {"SOL-28", {1, 0}},
+            {"SSOP-28", {1, 0}},
             {"SOT-23", {8, 8}},
             {"SOT-23A", {1, 1}},
             {"SOT-23_MOS", {3, 3}},
