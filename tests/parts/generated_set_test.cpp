@@ -117,15 +117,16 @@ protected:
         }
         return best;
     }
-    // Where the part puts its pin; (INT_MIN, INT_MIN) when it has no such pin.
-    TPt<int> PinPoint(const std::string& ref, const std::string& pin) const
+    // Where the part puts its pin, or with its transform the point it binds its pad at (a pad's
+    // offset from its pin); (INT_MIN, INT_MIN) when it has no such pin.
+    TPt<int> PinPoint(const std::string& ref, const std::string& pin, bool withTransform) const
     {
         const CPartBlock* part = m_table->FindPartBlockByName(ref);
         const CFootPrint* fp = part ? PartFootprint(*part) : nullptr;
         if (fp)
             for (const CPin& p : fp->pins)
                 if (p.GetName() == pin)
-                    return PlaceFootprintPoint(*part, p.GetLocation(true));
+                    return PlaceFootprintPoint(*part, p.GetLocation(withTransform));
         return TPt<int>(INT_MIN, INT_MIN);
     }
     // The copper pads under the point, nearest first: (distance, layer type, net name).
@@ -297,10 +298,15 @@ TEST_F(GeneratedSet, GenCadPadsOffTheirPinsKeepTheirOffset)
                              "COMPONENT U2\nPLACE 3000000 1000000\nLAYER BOTTOM\nROTATION 0\nSHAPE S MIRRORX FLIP\n"
                              "$ENDCOMPONENTS\n";
     ASSERT_TRUE(OpenText(MakeGenCADFormatReader(), "offset.cad", text)) << CadsetLog();
-    EXPECT_EQ(PinPoint("U1", "1"), TPt<int>(1000000, 1000000));
-    EXPECT_EQ(PinPoint("U1", "2"), TPt<int>(1000000, 1254000));
-    EXPECT_EQ(PinPoint("U2", "1"), TPt<int>(3000000, 1000000));
-    EXPECT_EQ(PinPoint("U2", "2"), TPt<int>(3254000, 1000000));
+    // The pins at the holes; with their transforms at their pads.
+    EXPECT_EQ(PinPoint("U1", "1", false), TPt<int>(1000000, 1000000));
+    EXPECT_EQ(PinPoint("U1", "2", false), TPt<int>(1000000, 1254000));
+    EXPECT_EQ(PinPoint("U2", "1", false), TPt<int>(3000000, 1000000));
+    EXPECT_EQ(PinPoint("U2", "2", false), TPt<int>(3254000, 1000000));
+    EXPECT_EQ(PinPoint("U1", "1", true), TPt<int>(1040000, 1030000));
+    EXPECT_EQ(PinPoint("U1", "2", true), TPt<int>(980000, 1284000));
+    EXPECT_EQ(PinPoint("U2", "1", true), TPt<int>(3030000, 1040000));
+    EXPECT_EQ(PinPoint("U2", "2", true), TPt<int>(3284000, 980000));
     struct Case {
         const char* what;
         int layerType;
@@ -344,7 +350,9 @@ TEST_F(GeneratedSet, GenCadPadsOffTheirPinsKeepTheirOffset)
 }
 
 // KiCad's TO-92_HandSolder: each pad's copper 0.4 mm off its hole. The pins stand where the
-// position file puts the parts (pin 1 at the part), the pads where KiCad's own Gerber flashes them
+// position file puts the parts (pin 1 at the part), the pads where KiCad's own Gerber flashes them.
+// Pin 1's rectangle gives its pin the offset as its transform; the rounded pads of pins 2 and 3
+// are outlines drawn off their pins' points, which stay at the holes
 // (complex_hierarchy-F_Cu.gbr of the same board: Q1's at X131445000Y-115716000, X132715000Y-113646000
 // and X133985000Y-115716000, Q3's turned half a turn at X151765000Y-123425000...). 1.1 x 1.8 mm
 // pads; the design's unit is 10 nm.
@@ -356,19 +364,23 @@ TEST_F(GeneratedSet, GenCadHandSolderPadsLieWhereKiCadFlashesThem)
         const char* pin;
         TPt<int> pin_at;
         TPt<int> pad_at;
+        bool offsetPin;  // the pin's transform reaches the pad
     };
     const Case cases[] = {
-        {"Q1", "1", TPt<int>(13144500, -11531600), TPt<int>(13144500, -11571600)},
-        {"Q1", "2", TPt<int>(13271500, -11404600), TPt<int>(13271500, -11364600)},
-        {"Q1", "3", TPt<int>(13398500, -11531600), TPt<int>(13398500, -11571600)},
-        {"Q3", "1", TPt<int>(15176500, -12382500), TPt<int>(15176500, -12342500)},
-        {"Q3", "3", TPt<int>(14922500, -12382500), TPt<int>(14922500, -12342500)},
+        {"Q1", "1", TPt<int>(13144500, -11531600), TPt<int>(13144500, -11571600), true},
+        {"Q1", "2", TPt<int>(13271500, -11404600), TPt<int>(13271500, -11364600), false},
+        {"Q1", "3", TPt<int>(13398500, -11531600), TPt<int>(13398500, -11571600), false},
+        {"Q3", "1", TPt<int>(15176500, -12382500), TPt<int>(15176500, -12342500), true},
+        {"Q3", "3", TPt<int>(14922500, -12382500), TPt<int>(14922500, -12342500), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.ref) + "-" + c.pin);
-        const TPt<int> pin = PinPoint(c.ref, c.pin);
+        const TPt<int> pin = PinPoint(c.ref, c.pin, false);
         EXPECT_NEAR(pin.x, c.pin_at.x, 10);
         EXPECT_NEAR(pin.y, c.pin_at.y, 10);
+        const TPt<int> bound = PinPoint(c.ref, c.pin, true), want = c.offsetPin ? c.pad_at : c.pin_at;
+        EXPECT_NEAR(bound.x, want.x, 10);
+        EXPECT_NEAR(bound.y, want.y, 10);
         for (int side : {LT_TOP, LT_BOTTOM}) {
             const std::optional<TRct<int>> box = FlashCentredAt(side, c.pad_at, 100);
             ASSERT_TRUE(box) << "side " << side;
