@@ -113,7 +113,8 @@ void CGenCADImporter::CreateDrillLayers()
                 const int drill = PadDrill(p);
                 if (drill <= 0)
                     continue;
-                const TPt<int> at = t.Apply(static_cast<pxdb::CPlaceable*>(p)->GetLoc().GetOrigin());
+                // At the pin: a pad's own origin is its outline's centre, which may lie off the hole.
+                const TPt<int> at = t.Apply(TPt<int>(0, 0));
                 hits.push_back({at.x, at.y, p->GetLayer(), drill, false});
             }
         }

@@ -124,6 +124,14 @@ inline void Place(pxdb::CPlaceable* obj, TPt<int> loc, int angle, int mirror)
 {
     obj->GetLoc() = CTransform(loc, angle, mirror == 2, mirror == 1);
 }
-inline void Turn(pxdb::CPlaceable* obj, int angle, int mirror) { Place(obj, obj->GetLoc().GetOrigin(), angle, mirror); }
+// The same at loc, for an object whose origin is its offset from the point it is placed at (a
+// pad's centre off its pin): the offset turns and mirrors with the placement.
+inline void PlaceOffset(pxdb::CPlaceable* obj, TPt<int> loc, int angle, int mirror)
+{
+    const TPt<int> at = CTransform(loc, angle, mirror == 2, mirror == 1).Apply(obj->GetLoc().GetOrigin());
+    Place(obj, at, angle, mirror);
+}
+// Turned and mirrored about its owner's origin.
+inline void Turn(pxdb::CPlaceable* obj, int angle, int mirror) { PlaceOffset(obj, TPt<int>(0, 0), angle, mirror); }
 
 }  // namespace ambery::importdetail

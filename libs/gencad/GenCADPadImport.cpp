@@ -30,6 +30,12 @@ int Extent(long long a, long long b)
     return (int)std::clamp(d, (long long)INT32_MIN, (long long)INT32_MAX);
 }
 
+int Middle(long long a, long long b)
+{
+    const long long m = (a + b) / 2;
+    return (int)std::clamp(m, (long long)INT32_MIN, (long long)INT32_MAX);
+}
+
 }  // namespace
 
 pxdb::CDbObj* CGenCADImporter::Copy(const pxdb::CDbBase* obj)
@@ -119,12 +125,14 @@ void CGenCADImporter::CreateApertures()
         const int w = Extent(e.x1, e.x2), h = Extent(e.y1, e.y2);
         const int d = m_dcode++;
         pxdb::CAperture* ap;
-        if (pad.m_shape == "ROUND")
-            ap = MakeRoundAperture(pad.m_name, d, w);
-        else if (pad.m_shape == "RECTANGULAR")
-            ap = MakeRectAperture(pad.m_name, d, w, h);
-        else
+        if (pad.m_shape == "ROUND" || pad.m_shape == "RECTANGULAR") {
+            ap = pad.m_shape == "ROUND" ? MakeRoundAperture(pad.m_name, d, w) : MakeRectAperture(pad.m_name, d, w, h);
+            // A pad's outline may lie off its origin, where its pin and drill are (a hand-solder
+            // pad grown to one side): the primitive sits at the outline's centre.
+            static_cast<pxdb::CPrimitive*>(ap->GetEntity())->GetLoc().SetOrigin(Middle(e.x1, e.x2), Middle(e.y1, e.y2));
+        } else {
             ap = MakeCustomAperture(pad.m_name, d, pad.m_features, m_padContext);
+        }
         pad.m_link = ap;
         Give(ap);
     }
@@ -167,7 +175,7 @@ void CGenCADImporter::PlacePad(const std::string& padName, TPt<int> loc, int rot
         auto* copy = static_cast<pxdb::CPrimitive*>(Copy(entity));
         copy->SetName(StringId(Format("%s_O%d", StringPtr(entity->GetName()), k)));
         copy->SetLayer(layer);
-        Place(copy, loc, rotation, mirror);
+        PlaceOffset(copy, loc, rotation, mirror);
         SetInt(copy, 80, std::max(hole, 0));
         if (auto* s = dynamic_cast<pxdb::CShape*>(parent))
             s->AddChild(copy);

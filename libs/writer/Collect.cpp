@@ -444,6 +444,33 @@ void AddPlaced(CEmitState& st, FeatureList& list, pxdb::CDbObj& child, int net, 
         st.stack.Pop();
 }
 
+// A GenCAD pad of a pad stack keeps its centre's offset from the pin in its own origin; it turns
+// with the stack above it, so only that offset is added, for as long as the pad is handed on.
+class CStackPadOffset {
+public:
+    CStackPadOffset(CEmitState& st, const pxdb::CDbObj& pad) : m_stack(st.stack)
+    {
+        if (st.format != SF_GENCAD || pad.GetClass() != pxdb::DBC_PRIMITIVE)
+            return;
+        const TPt<int> o = static_cast<const pxdb::CPrimitive&>(pad).GetLoc().GetOrigin();
+        if (o.x == 0 && o.y == 0)
+            return;
+        m_stack.Push(CTransform::Translation(o.x, o.y));
+        m_pushed = true;
+    }
+    ~CStackPadOffset()
+    {
+        if (m_pushed)
+            m_stack.Pop();
+    }
+    CStackPadOffset(const CStackPadOffset&) = delete;
+    CStackPadOffset& operator=(const CStackPadOffset&) = delete;
+
+private:
+    CTransformStack& m_stack;
+    bool m_pushed = false;
+};
+
 // GenCAD places mirror before rotation while its contents are collected, on every way out.
 class CMirrorFirst {
 public:
@@ -638,8 +665,10 @@ void CollectLayerContents(CEmitState& st)
                         if (first != last) {
                             const std::string text =
                                 std::string(Str(comp->GetName())) + ":" + std::string(Str((*pin)->GetName()));
-                            for (const auto* e = first; e != last; ++e)
+                            for (const auto* e = first; e != last; ++e) {
+                                const CStackPadOffset offset(st, *e->obj);
                                 addPad(h, list, *e->obj, net, path, false, &text);
+                            }
                         }
                         const auto [h1, h2] = CStackByLayer::On(at.holes, h);
                         for (const auto* e = h1; e != h2; ++e)
@@ -700,6 +729,7 @@ void CollectLayerContents(CEmitState& st)
                 for (const CStackByLayer::Entry* e : viaPads) {
                     const std::string text = std::string(np->GetUsage() == pxdb::CNetPad::NPU_VIA ? "VIA" : "TP") +
                         ":" + std::string(Str(e->obj->GetName()));
+                    const CStackPadOffset offset(st, *e->obj);
                     addPad(h, list, *e->obj, (int)k + 1, path, false, &text);
                 }
                 const auto [h1, h2] = CStackByLayer::On(at.holes, h);
@@ -781,8 +811,10 @@ void CollectLayerContents(CEmitState& st)
                     st.stack.Push((*pin)->GetLoc());
                     if (auto* stackDef = const_cast<pxdb::CPadStack*>((*pin)->GetPadStack())) {
                         for (auto pad = stackDef->GetFirstPad(); pad; ++pad)
-                            if (*pad && (*pad)->GetLayer() == h)
+                            if (*pad && (*pad)->GetLayer() == h) {
+                                const CStackPadOffset offset(st, **pad);
                                 add(list, **pad, 0, path, &text);
+                            }
                         for (auto hole = stackDef->GetFirstHole(); hole; ++hole)
                             if (*hole && (*hole)->GetLayer() == h)
                                 add(list, **hole, 0, path, nullptr);
@@ -831,8 +863,10 @@ void CollectLayerContents(CEmitState& st)
                 if (cls == pxdb::DBC_PADSTACK) {
                     auto* stackDef = static_cast<pxdb::CPadStack*>(obj);
                     for (auto pad = stackDef->GetFirstPad(); pad; ++pad)
-                        if (*pad && (*pad)->GetLayer() == h)
+                        if (*pad && (*pad)->GetLayer() == h) {
+                            const CStackPadOffset offset(st, **pad);
                             add(list, **pad, net, path, &text);
+                        }
                     for (auto hole = stackDef->GetFirstHole(); hole; ++hole)
                         if (*hole && (*hole)->GetLayer() == h)
                             add(list, **hole, -1, path, nullptr);

@@ -165,13 +165,26 @@ private:
         const TPt<int> at = ipc ? pin.GetOrg() : pin.GetLoc().Apply(TPt<int>(0, 0));
         m_o.Hex(at.x) << " ";
         m_o.Hex(at.y) << "\n";
+        const pxdb::CPadStack* stack = pin.GetPadStack();
         if (ipc) {
             m_o << "\t\t\tTransform\t";
             m_o.Hex(pin.GetLoc().GetX()) << " ";
             m_o.Hex(pin.GetLoc().GetY()) << " ";
             m_o.Dec(pin.GetLoc().GetAngle()) << " " << (pin.GetLoc().IsMirrored() ? "1" : "0") << "\n";
+        } else if (m_st.format == SF_GENCAD) {
+            // A GenCAD pad grown off its pin (its primitive's origin): the pin stays at its hole and
+            // takes the offset as its transform, which puts it onto its pad.
+            pxdb::CNamedEntity* pad = FirstPad(stack);
+            if (pad && pad->GetClass() == pxdb::DBC_PRIMITIVE) {
+                const TPt<int> o = static_cast<pxdb::CPrimitive*>(pad)->GetLoc().GetOrigin();
+                const TPt<int> off = pin.GetLoc().Apply(o), on = pin.GetLoc().Apply(TPt<int>(0, 0));
+                if (off != on) {
+                    m_o << "\t\t\tTransform\t";
+                    m_o.Hex((long long)off.x - on.x) << " ";
+                    m_o.Hex((long long)off.y - on.y) << " 0 0\n";
+                }
+            }
         }
-        const pxdb::CPadStack* stack = pin.GetPadStack();
         long long drill = 0;
         if (pxdb::CDbObj* hole = FirstHole(stack)) {
             TRct<int> e;

@@ -253,6 +253,8 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
         {"gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", {}},
         {"gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", {}},
         {"gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", {}},
+        // KiCad 6's TO-92 hand-solder pads lie off their holes: the copper comes back where it was.
+        {std::string(PRADELIX_TEST_DATA) + "/cadset/kicad6-complex_hierarchy.cad", {}},
         {"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", {}},
         {"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", {}},
         // ODB++(X) is read by the outside reader Vannock: without it the board cannot open.

@@ -225,6 +225,31 @@ TEST_F(GenCADWriterTest, AViaLiesAtItsPadsAndItsHoleAtItsDrill)
     EXPECT_EQ(Section(lines, "MECH"), std::vector<std::string>{"HOLE 1.0001 1 0.011811"});
 }
 
+// A through-hole pin's copper grown to one side of its hole (KiCad's hand-solder pads): the pads of
+// both layers stay where they are, joined by the plated drill they cover though it is not at their
+// centre; the via carries no drill of its own, the hole keeps its place in the MECH section. A
+// drill beside the pads joins nothing.
+TEST_F(GenCADWriterTest, PadsOffTheirHoleStayAViaAtThePads)
+{
+    const int d = Round(110000);
+    for (int x : {kInch, 2 * kInch}) {
+        Flash(kTop, x, kInch, d, Net("SIG"));
+        Flash(kBottom, x, kInch, d, Net("SIG"));
+    }
+    Drill(kInch, kInch + 40000, 70000);       // under the first pads, 0.4 mm off their centre
+    Drill(2 * kInch, kInch + 100000, 70000);  // beside the second
+    const auto e = Gathered();
+    ASSERT_EQ(e->Vias().size(), 1u);
+    EXPECT_EQ(e->Vias()[0].at, TPt<int>(kInch, kInch));
+    EXPECT_EQ(e->Vias()[0].drill, 0);
+    ASSERT_EQ(e->Padstacks().size(), 1u);
+    EXPECT_EQ(e->Padstacks()[0].entries.size(), 2u);
+    const auto lines = Lines();
+    EXPECT_TRUE(Has(Section(lines, "ROUTES"), "VIA PADSTACK1 1 1 TOP 0 VIA1"));
+    EXPECT_EQ(Section(lines, "MECH"),
+              (std::vector<std::string>{"HOLE 1 1.015748 0.027559", "HOLE 2 1.03937 0.027559"}));
+}
+
 // Two pads of a via on one layer: the layer keeps the larger, in every export of the design
 // (each export puts the aperture list back as it found it).
 TEST_F(GenCADWriterTest, AViasLayerKeepsItsLargerPadInEveryExport)

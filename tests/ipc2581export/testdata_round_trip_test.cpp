@@ -568,6 +568,7 @@ struct Board {
     // The file's nets name pins that the opened design does not know yet (must still differ).
     const char* pinsKnownMissing = nullptr;
     bool graphicsOnly = false;  // a job without parts
+    bool ours = false;  // under the project's own test data instead
 };
 
 const Board kBoards[] = {
@@ -578,6 +579,8 @@ const Board kBoards[] = {
     {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", true},
     {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", true},
     {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", true},
+    // KiCad 6's TO-92 hand-solder pads lie off their holes: each pin keeps its pad and its net.
+    {"gencad", "cadset/kicad6-complex_hierarchy.cad", true, {}, nullptr, false, true},
     {"odb", "odb/cam-export-jaseg-fab3000/2340080a_p2.tgz", false, {}, nullptr, true},
     // The Allegro jobs' assembly layers draw outlines with a zero-width aperture: the reader
     // strokes every line at least 1 mil wide, so they come back with area. That this is the only
@@ -596,7 +599,8 @@ TEST_F(TestdataRoundTrip, Boards)
     int ran = 0;
     for (const Board& board : kBoards) {
         SCOPED_TRACE(board.path);
-        const std::string source = std::string(PRADELIX_SHARED_TESTDATA) + "/" + board.path;
+        const std::string source =
+            std::string(board.ours ? PRADELIX_TEST_DATA : PRADELIX_SHARED_TESTDATA) + "/" + board.path;
         if (!fs::exists(source) || (!board.always && !all))
             continue;
         ++ran;

@@ -475,14 +475,17 @@ TEST_F(OdbxRoundTrip, SharedGenCadAndIpc2581Boards)
     const struct {
         const char* file;
         std::unique_ptr<IFormatReader> (*make)();
+        bool ours = false;  // under the project's own test data
     } boards[] = {{"/gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", &MakeGenCADFormatReader},
                   {"/gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", &MakeGenCADFormatReader},
                   {"/gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", &MakeGenCADFormatReader},
+                  // TO-92 hand-solder pads off their holes
+                  {"/cadset/kicad6-complex_hierarchy.cad", &MakeGenCADFormatReader, true},
                   {"/ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", &MakeIpc2581FormatReader},
                   {"/ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml", &MakeIpc2581FormatReader}};
     int opened = 0;
     for (const auto& b : boards) {
-        const std::string path = kSharedData + b.file;
+        const std::string path = (b.ours ? std::string(PRADELIX_TEST_DATA) : kSharedData) + b.file;
         if (!std::filesystem::exists(path))
             continue;
         SCOPED_TRACE(b.file);

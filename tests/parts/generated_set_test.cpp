@@ -4,12 +4,18 @@
 // whose net is the one the file's own net list gives it; the file's routes and layers arrive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
 #include "appsvc/LogList.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "core/StringTable.h"
@@ -61,6 +67,67 @@ protected:
         FileProbe probe;
         probe.path = source.string();
         return reader->Read(probe, *m_table);
+    }
+    bool OpenText(std::unique_ptr<IFormatReader> reader, const char* name, const std::string& text)
+    {
+        const std::filesystem::path source = std::filesystem::path(m_folder.Path()) / name;
+        std::ofstream(source, std::ios::binary) << text;
+        FileProbe probe;
+        probe.path = source.string();
+        return reader->Read(probe, *m_table);
+    }
+    // The boxes of the flashes' aperture outlines on the layers of the type, placed where they
+    // are (a custom aperture's drawing may lie off its origin).
+    std::vector<TRct<int>> FlashBoxes(int layerType) const
+    {
+        CApertureList* apertures = GetDesignApertureList();
+        std::vector<TRct<int>> out;
+        for (int n = 0; n < m_table->GetCount(); ++n) {
+            CLayer* l = m_table->GetLayer(n);
+            if (!l || !l->HasStorage() || l->Type != layerType)
+                continue;
+            for (int64_t i = 0, c = l->GetSlotCount(); i < c; ++i) {
+                CItemSlot* slot = l->GetSlot(i);
+                if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_FLASH)
+                    continue;
+                const auto* flash = static_cast<const CDbFlash*>(slot->item);
+                CAperture* ap = apertures ? apertures->GetAperture(flash->GetDCode()) : nullptr;
+                TRct<int> box = ap ? ap->GetOutlineExtents() : TRct<int>();
+                box.x1 += flash->GetLocation().x;
+                box.x2 += flash->GetLocation().x;
+                box.y1 += flash->GetLocation().y;
+                box.y2 += flash->GetLocation().y;
+                out.push_back(box);
+            }
+        }
+        return out;
+    }
+    // The flash box on the layers of the type whose centre is nearest the point; none when no
+    // centre lies within the tolerance.
+    std::optional<TRct<int>> FlashCentredAt(int layerType, const TPt<int>& at, int tolerance) const
+    {
+        std::optional<TRct<int>> best;
+        double nearest = -1;
+        for (const TRct<int>& b : FlashBoxes(layerType)) {
+            const double d = std::hypot((b.x1 + (double)b.x2) / 2 - at.x, (b.y1 + (double)b.y2) / 2 - at.y);
+            if (d <= tolerance && (nearest < 0 || d < nearest)) {
+                nearest = d;
+                best = b;
+            }
+        }
+        return best;
+    }
+    // Where the part puts its pin, or with its transform the point it binds its pad at (a pad's
+    // offset from its pin); (INT_MIN, INT_MIN) when it has no such pin.
+    TPt<int> PinPoint(const std::string& ref, const std::string& pin, bool withTransform) const
+    {
+        const CPartBlock* part = m_table->FindPartBlockByName(ref);
+        const CFootPrint* fp = part ? PartFootprint(*part) : nullptr;
+        if (fp)
+            for (const CPin& p : fp->pins)
+                if (p.GetName() == pin)
+                    return PlaceFootprintPoint(*part, p.GetLocation(withTransform));
+        return TPt<int>(INT_MIN, INT_MIN);
     }
     // The copper pads under the point, nearest first: (distance, layer type, net name).
     struct PadHit {
@@ -214,6 +281,114 @@ TEST_F(GeneratedSet, GenCadComponentsOfOneNameArriveUnderNamesOfTheirOwn)
         ASSERT_NE(at, std::string::npos) << said << "\n" << log;
         EXPECT_EQ(log.find(said, at + 1), std::string::npos) << said;
         EXPECT_NE(log.find("kicad6-microwave.cad is taken by line 56", at), std::string::npos) << log;
+    }
+}
+
+// A pad whose copper lies off its hole: the pin stays at the hole, the flash keeps the offset the
+// PAD's outline gives, turned and mirrored with its part (mirror before rotation). Lengths in the
+// file are design units.
+TEST_F(GeneratedSet, GenCadPadsOffTheirPinsKeepTheirOffset)
+{
+    const std::string text = "$HEADER\nGENCAD 1.4\nUNITS USER 2540000\n$ENDHEADER\n"
+                             "$PADS\nPAD OFF RECTANGULAR 80000\nRECTANGLE -25000 -130000 110000 180000\n"
+                             "PAD DOT ROUND 0\nCIRCLE 30000 20000 25000\n$ENDPADS\n"
+                             "$PADSTACKS\nPADSTACK PS 80000\nPAD OFF TOP 0 0\nPAD OFF BOTTOM 0 0\n$ENDPADSTACKS\n"
+                             "$SHAPES\nSHAPE S\nPIN 1 PS 0 0 TOP 0 0\nPIN 2 DOT 254000 0 TOP 0 0\n$ENDSHAPES\n"
+                             "$COMPONENTS\nCOMPONENT U1\nPLACE 1000000 1000000\nLAYER TOP\nROTATION 90\nSHAPE S 0 0\n"
+                             "COMPONENT U2\nPLACE 3000000 1000000\nLAYER BOTTOM\nROTATION 0\nSHAPE S MIRRORX FLIP\n"
+                             "$ENDCOMPONENTS\n";
+    ASSERT_TRUE(OpenText(MakeGenCADFormatReader(), "offset.cad", text)) << CadsetLog();
+    // The pins at the holes; with their transforms at their pads.
+    EXPECT_EQ(PinPoint("U1", "1", false), TPt<int>(1000000, 1000000));
+    EXPECT_EQ(PinPoint("U1", "2", false), TPt<int>(1000000, 1254000));
+    EXPECT_EQ(PinPoint("U2", "1", false), TPt<int>(3000000, 1000000));
+    EXPECT_EQ(PinPoint("U2", "2", false), TPt<int>(3254000, 1000000));
+    EXPECT_EQ(PinPoint("U1", "1", true), TPt<int>(1040000, 1030000));
+    EXPECT_EQ(PinPoint("U1", "2", true), TPt<int>(980000, 1284000));
+    EXPECT_EQ(PinPoint("U2", "1", true), TPt<int>(3030000, 1040000));
+    EXPECT_EQ(PinPoint("U2", "2", true), TPt<int>(3284000, 980000));
+    struct Case {
+        const char* what;
+        int layerType;
+        TPt<int> centre;
+        int width, height;
+    };
+    const Case cases[] = {
+        // (30000, -40000) turned a quarter: (40000, 30000); the rectangle turns with it
+        {"U1-1 top", LT_TOP, TPt<int>(1040000, 1030000), 180000, 110000},
+        {"U1-1 bottom", LT_BOTTOM, TPt<int>(1040000, 1030000), 180000, 110000},
+        // (30000, 20000) turned: (-20000, 30000)
+        {"U1-2", LT_TOP, TPt<int>(980000, 1284000), 50000, 50000},
+        // MIRRORX: y mirrored
+        {"U2-1", LT_BOTTOM, TPt<int>(3030000, 1040000), 110000, 180000},
+        {"U2-1 other side", LT_TOP, TPt<int>(3030000, 1040000), 110000, 180000},
+        {"U2-2", LT_BOTTOM, TPt<int>(3284000, 980000), 50000, 50000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<TRct<int>> box = FlashCentredAt(c.layerType, c.centre, 2);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->x2 - box->x1, c.width);
+        EXPECT_EQ(box->y2 - box->y1, c.height);
+    }
+    // Nothing is left at the pins themselves.
+    for (int side : {LT_TOP, LT_BOTTOM})
+        for (const TPt<int>& pin : {TPt<int>(1000000, 1000000), TPt<int>(3000000, 1000000)})
+            EXPECT_FALSE(FlashCentredAt(side, pin, 2)) << pin.x;
+    // The holes stay at the pins.
+    std::vector<TPt<int>> holes;
+    for (int n = 0; n < m_table->GetCount(); ++n) {
+        CLayer* l = m_table->GetLayer(n);
+        if (!l || !l->HasStorage() || l->Type != LT_NC)
+            continue;
+        for (int64_t i = 0, c = l->GetSlotCount(); i < c; ++i)
+            if (CItemSlot* slot = l->GetSlot(i); slot && slot->HasLiveItem() && slot->item->GetType() == ITEM_DRILL)
+                holes.push_back(slot->item->GetLocation());
+    }
+    std::sort(holes.begin(), holes.end(), [](const TPt<int>& a, const TPt<int>& b) { return a.x < b.x; });
+    EXPECT_EQ(holes, (std::vector<TPt<int>>{TPt<int>(1000000, 1000000), TPt<int>(3000000, 1000000)}));
+}
+
+// KiCad's TO-92_HandSolder: each pad's copper 0.4 mm off its hole. The pins stand where the
+// position file puts the parts (pin 1 at the part), the pads where KiCad's own Gerber flashes them.
+// Pin 1's rectangle gives its pin the offset as its transform; the rounded pads of pins 2 and 3
+// are outlines drawn off their pins' points, which stay at the holes
+// (complex_hierarchy-F_Cu.gbr of the same board: Q1's at X131445000Y-115716000, X132715000Y-113646000
+// and X133985000Y-115716000, Q3's turned half a turn at X151765000Y-123425000...). 1.1 x 1.8 mm
+// pads; the design's unit is 10 nm.
+TEST_F(GeneratedSet, GenCadHandSolderPadsLieWhereKiCadFlashesThem)
+{
+    ASSERT_TRUE(Open(MakeGenCADFormatReader(), "kicad6-complex_hierarchy.cad")) << CadsetLog();
+    struct Case {
+        const char* ref;
+        const char* pin;
+        TPt<int> pin_at;
+        TPt<int> pad_at;
+        bool offsetPin;  // the pin's transform reaches the pad
+    };
+    const Case cases[] = {
+        {"Q1", "1", TPt<int>(13144500, -11531600), TPt<int>(13144500, -11571600), true},
+        {"Q1", "2", TPt<int>(13271500, -11404600), TPt<int>(13271500, -11364600), false},
+        {"Q1", "3", TPt<int>(13398500, -11531600), TPt<int>(13398500, -11571600), false},
+        {"Q3", "1", TPt<int>(15176500, -12382500), TPt<int>(15176500, -12342500), true},
+        {"Q3", "3", TPt<int>(14922500, -12382500), TPt<int>(14922500, -12342500), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ref) + "-" + c.pin);
+        const TPt<int> pin = PinPoint(c.ref, c.pin, false);
+        EXPECT_NEAR(pin.x, c.pin_at.x, 10);
+        EXPECT_NEAR(pin.y, c.pin_at.y, 10);
+        const TPt<int> bound = PinPoint(c.ref, c.pin, true), want = c.offsetPin ? c.pad_at : c.pin_at;
+        EXPECT_NEAR(bound.x, want.x, 10);
+        EXPECT_NEAR(bound.y, want.y, 10);
+        for (int side : {LT_TOP, LT_BOTTOM}) {
+            const std::optional<TRct<int>> box = FlashCentredAt(side, c.pad_at, 100);
+            ASSERT_TRUE(box) << "side " << side;
+            EXPECT_NEAR(box->x2 - box->x1, 110000, 100);
+            EXPECT_NEAR(box->y2 - box->y1, 180000, 100);
+            // nothing centred on the hole
+            EXPECT_FALSE(FlashCentredAt(side, c.pin_at, 100)) << "side " << side;
+        }
     }
 }
 

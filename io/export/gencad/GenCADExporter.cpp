@@ -1232,6 +1232,7 @@ void CGenCADExporter::GatherPadstacks()
         CDbItem* first = m_pads[cursor];
         std::vector<CDbItem*> group{first};
         const tagDRILLREC* hit = nullptr;
+        bool offHole = false;
         size_t next = cursor + 1;
         for (; next < m_pads.size(); ++next) {
             CDbItem* pad = m_pads[next];
@@ -1244,6 +1245,13 @@ void CGenCADExporter::GatherPadstacks()
             const tagDRILLREC* found = nullptr;
             if (m_drills && FindDrillSpanning(*m_drills, first, pad, &found) && found) {
                 hit = found;
+                group.push_back(pad);
+            } else if (m_drills && (found = FindPadDrill(*m_drills, first)) != nullptr &&
+                       found == FindPadDrill(*m_drills, pad)) {
+                // Pads whose copper lies off their hole, on both layers the one plated drill
+                // they cover: they stay where they are, the hole where it is.
+                hit = found;
+                offHole = true;
                 group.push_back(pad);
             }
         }
@@ -1271,7 +1279,9 @@ void CGenCADExporter::GatherPadstacks()
         // At its pads' place: the drill file's coarser grid may put the hit a little off them,
         // and the hit keeps its own place in the holes of the MECH section.
         via.at = first->GetLocation();
-        via.drill = hit->size;
+        // Off their hole the pads carry no drill of their own: one there would be drilled off the
+        // hole, which the MECH section already holds.
+        via.drill = offHole ? 0 : hit->size;
         m_vias.push_back(std::move(via));
         for (CDbItem* item : group)
             m_viaItems.insert(item);
