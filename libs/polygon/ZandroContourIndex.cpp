@@ -352,6 +352,32 @@ CZandroPoly* CZandroContourIndex::FindContaining(const CZandroPEdgeList* c) cons
     return nullptr;
 }
 
+bool CZandroContourIndex::AnyHolds(const CZandroPt& p, const std::function<bool(const CZandroPoly*)>& among) const
+{
+    Found outlines, voids;
+    m_Tree.Visit(CZandroRect(p.x, p.y, p.x, p.y), [&](const CZandroRect& box, const Entry& e) {
+        if (!box.In(p) || !among(e.poly))
+            return;
+        if (e.isVoid)
+            voids.Add(&e);
+        else
+            outlines.Add(&e);
+    });
+    for (const Entry* o : outlines) {
+        if (SideOf(*o, p) == Zandro_OUTSIDE)
+            continue;
+        bool inVoid = false;
+        for (const Entry* v : voids)
+            if (v->poly == o->poly && SideOf(*v, p) == Zandro_INSIDE) {
+                inVoid = true;
+                break;
+            }
+        if (!inVoid)
+            return true;
+    }
+    return false;
+}
+
 CZandroPoly* CZandroContourIndex::FindMostlyContaining(const CZandroPEdgeList* c) const
 {
     if (!c || c->IsEmpty())

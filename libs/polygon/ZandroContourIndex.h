@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -65,6 +66,9 @@ public:
     // lies. The first polygon whose outline box holds c's box (20 of slack) and which holds more
     // of c's edge starts and middles, outside its voids, than any other; null when none holds one.
     CZandroPoly* FindMostlyContaining(const CZandroPEdgeList* c) const;
+    // Whether a polygon that among picks holds p inside its outline (or on it) and outside its
+    // voids. Several threads may look at once while nothing is added.
+    bool AnyHolds(const CZandroPt& p, const std::function<bool(const CZandroPoly*)>& among) const;
 
 private:
     using Rows = CZandroContourRows;

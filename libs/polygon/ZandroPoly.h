@@ -6,6 +6,7 @@
 #include "libs/polygon/ZandroPEdgeList.h"
 
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -308,6 +309,9 @@ public:
     // The union of the polygons (not taken over) in one graph over the box.
     static CZandroPolyList* MergeGraph(const CZandroPoly* const* polys, std::size_t count, const CZandroRect& box,
                                        int depth);
+    // The same with the voids that leaveOut picks left out of the graph.
+    static CZandroPolyList* MergeGraph(const CZandroPoly* const* polys, std::size_t count, const CZandroRect& box,
+                                       int depth, const std::function<bool(const CZandroPEdgeList*)>& leaveOut);
     CZandroPolyList* Merge(const CZandroPolyList* other, int depth) const;
     CZandroPolyList* MergeMixed(int depth) const;
     CZandroPolyList* MergePolys(int depth) const;
@@ -504,6 +508,20 @@ public:
     CZandroOneBorderGraph(const CZandroOneBorderGraph&) = delete;
     CZandroOneBorderGraph& operator=(const CZandroOneBorderGraph&) = delete;
     static bool Active();
+};
+
+// While one lives on this thread, the blocks of a union by tiles put every void through their
+// graphs, also those that no other tile's polygon comes near (which otherwise skip the graph and
+// go back into the polygon that holds them); the tests compare the two.
+class ZANDRO_API CZandroBlockVoidsInGraph {
+public:
+    CZandroBlockVoidsInGraph();
+    ~CZandroBlockVoidsInGraph();
+    CZandroBlockVoidsInGraph(const CZandroBlockVoidsInGraph&) = delete;
+    CZandroBlockVoidsInGraph& operator=(const CZandroBlockVoidsInGraph&) = delete;
+    static bool Active();
+    // Voids the blocks have left out of their graphs in this process so far.
+    static long long LeftOut();
 };
 
 // While one lives on this thread, flattening merges a dark run with the polygon whose holes it

@@ -1420,6 +1420,26 @@ CZandroPolyList* CZandroPolyList::MergeGraph(const CZandroPoly* const* polys, st
     });
 }
 
+CZandroPolyList* CZandroPolyList::MergeGraph(const CZandroPoly* const* polys, std::size_t count, const CZandroRect& box,
+                                             int depth, const std::function<bool(const CZandroPEdgeList*)>& leaveOut)
+{
+    return Build(new CZandroPolyList(depth, box), [&](CZandroPolyList* r) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const CZandroPoly* p = polys[i];
+            if (!p->GetOutline())
+                continue;
+            p->GetOutline()->ConvertEdges(r->m_pEdgeTree, false);
+            for (auto* v = p->GetFirstVoid(); v; v = p->GetNextVoid(v))
+                if (!leaveOut(v->Obj()))
+                    v->Obj()->ConvertEdges(r->m_pEdgeTree, false);
+        }
+        r->IntersectEdges(true);
+        r->m_pEdgeTree->GoesAfterItsLoops();
+        r->Resolve(&CZandroPolyList::DeleteNonBoundaryEdges);
+        r->DeleteTrees();
+    });
+}
+
 CZandroPolyList* CZandroPolyList::Merge(const CZandroPolyList* other, int depth) const
 {
     if (!other)

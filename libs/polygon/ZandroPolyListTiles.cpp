@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "libs/polygon/ZandroArcFit.h"
+#include "libs/polygon/ZandroBoxTree.h"
 #include "libs/polygon/ZandroContourIndex.h"
 #include "libs/polygon/ZandroDisjointSets.h"
 #include "libs/polygon/ZandroPoly.h"
@@ -648,6 +649,226 @@ bool InsideDeep(const CZandroRect& deep, const CZandroRect& b)
     return !deep.IsImploded() && b.minX > deep.minX && b.maxX < deep.maxX && b.minY > deep.minY && b.maxY < deep.maxY;
 }
 
+// Voids the border blocks have left out of their graphs and put back (for the tests).
+std::atomic<long long> g_BlockVoidsLeftOut{0};
+
+// Distance within which another cell's edge keeps a void in its block's graph: twice the room
+// the graph's snapping takes.
+constexpr long long kVoidClear = 2 * kTileSlack;
+// Squares of the grid of a block's edges a block edge makes at most, and their side at least.
+constexpr long long kSquaresPerEdge = 16;
+constexpr long long kSquareMin = 1024;
+
+// Which cell's edges pass through each square of a grid over a block: none, those of one cell,
+// or several cells'. A void of one cell whose box, grown by kVoidClear, covers only squares of
+// none or its own cell comes within that distance of no edge of another cell.
+class CellSquares {
+public:
+    CellSquares(const CZandroRect& box, long long edges)
+    {
+        m_X0 = box.minX, m_Y0 = box.minY;
+        const long long w = (long long)box.maxX - box.minX + 1, h = (long long)box.maxY - box.minY + 1;
+        const double most = (double)std::max(1LL, edges) * (double)kSquaresPerEdge;
+        m_Side = std::max(kSquareMin, (long long)std::ceil(std::sqrt((double)w * (double)h / most)));
+        while ((double)(w / m_Side + 1) * (double)(h / m_Side + 1) > most + 4096.0)
+            m_Side *= 2;
+        m_Cols = w / m_Side + 1;
+        m_Rows = h / m_Side + 1;
+        m_Owner.assign((std::size_t)(m_Cols * m_Rows), kNone);
+    }
+
+    void Mark(const CZandroPEdgeList& c, int cell)
+    {
+        for (auto* n = c.GetStart(); n; n = c.GetNext(n)) {
+            const CZandroPEdge* e = n->Obj();
+            const CZandroRect& b = e->BBox();
+            // An arc, or a line within a few squares, by its box.
+            if (e->IsArc() || ((long long)b.maxX - b.minX <= 2 * m_Side && (long long)b.maxY - b.minY <= 2 * m_Side)) {
+                MarkSpan(b.minX, b.minY, b.maxX, b.maxY, cell);
+                continue;
+            }
+            // A long line through the squares in steps of a square, each step's box marked.
+            const CZandroPt& a = e->GetStart();
+            const CZandroPt& z = e->GetEnd();
+            const double dx = (double)z.x - a.x, dy = (double)z.y - a.y;
+            const long long steps = (long long)(std::max(std::fabs(dx), std::fabs(dy)) / (double)m_Side) + 1;
+            double px = a.x, py = a.y;
+            for (long long k = 1; k <= steps; ++k) {
+                const double qx = k == steps ? (double)z.x : a.x + dx * (double)k / (double)steps;
+                const double qy = k == steps ? (double)z.y : a.y + dy * (double)k / (double)steps;
+                MarkSpan((long long)std::floor(std::min(px, qx)) - 1, (long long)std::floor(std::min(py, qy)) - 1,
+                         (long long)std::ceil(std::max(px, qx)) + 1, (long long)std::ceil(std::max(py, qy)) + 1,
+                         cell);
+                px = qx, py = qy;
+            }
+        }
+    }
+
+    // Whether every square that b grown by kVoidClear covers holds no edge but cell's.
+    bool OnlyOf(const CZandroRect& b, int cell) const
+    {
+        const Span s = SpanOf((long long)b.minX - kVoidClear, (long long)b.minY - kVoidClear,
+                              (long long)b.maxX + kVoidClear, (long long)b.maxY + kVoidClear);
+        for (long long r = s.r0; r <= s.r1; ++r)
+            for (long long c = s.c0; c <= s.c1; ++c) {
+                const std::int8_t o = m_Owner[(std::size_t)(r * m_Cols + c)];
+                if (o != kNone && o != cell)
+                    return false;
+            }
+        return true;
+    }
+
+private:
+    static constexpr std::int8_t kNone = -1, kSeveral = -2;
+    struct Span {
+        long long c0, r0, c1, r1;
+    };
+    Span SpanOf(long long x0, long long y0, long long x1, long long y1) const
+    {
+        auto col = [&](long long x) { return std::clamp<long long>((x - m_X0) / m_Side, 0, m_Cols - 1); };
+        auto row = [&](long long y) { return std::clamp<long long>((y - m_Y0) / m_Side, 0, m_Rows - 1); };
+        return {col(std::max(x0, m_X0)), row(std::max(y0, m_Y0)), col(x1), row(y1)};
+    }
+    void MarkBox(const CZandroRect& b, int cell) { MarkSpan(b.minX, b.minY, b.maxX, b.maxY, cell); }
+    void MarkSpan(long long x0, long long y0, long long x1, long long y1, int cell)
+    {
+        const Span s = SpanOf(x0, y0, x1, y1);
+        for (long long r = s.r0; r <= s.r1; ++r)
+            for (long long c = s.c0; c <= s.c1; ++c) {
+                std::int8_t& o = m_Owner[(std::size_t)(r * m_Cols + c)];
+                o = o == kNone || o == cell ? (std::int8_t)cell : kSeveral;
+            }
+    }
+
+    long long m_X0 = 0, m_Y0 = 0, m_Side = 1, m_Cols = 1, m_Rows = 1;
+    std::vector<std::int8_t> m_Owner;
+};
+
+// A void left out of a block's graph: its polygon's place among the block's, its place in the
+// polygon's voids and the area of its box.
+struct ClearVoid {
+    std::size_t poly = 0;
+    TZandroNode<CZandroPEdgeList*>* node = nullptr;
+    double area = 0.0;
+};
+
+// What of a block's polygons skips its graph: voids that no other cell's polygon can change,
+// the larger first, and the polygons that lie in them (final as they are, since nothing else
+// comes near), by their places among the block's, rising.
+struct ClearVoids {
+    std::vector<ClearVoid> voids;
+    std::vector<std::size_t> islands;
+};
+
+// The voids of the block's polygons (cell[i] the cell of polys[i]) that no other cell's polygon
+// can change: no other cell's edge within kVoidClear of the void's box, nor another cell's
+// polygon about it (one point tells, as no edge of it comes near); but for those of the
+// polygons that lie in such a void, which skip the graph whole.
+ClearVoids FindClearVoids(const std::vector<const CZandroPoly*>& polys, const std::vector<int>& cell, long long edges)
+{
+    ClearVoids out;
+    CZandroRect box;
+    box.SetImploded();
+    bool anyVoid = false;
+    for (const CZandroPoly* p : polys)
+        if (!p->IsDegenerate()) {
+            box.Expand(p->BBox());
+            anyVoid = anyVoid || p->NumVoids() > 0;
+        }
+    if (!anyVoid || box.IsImploded())
+        return out;
+    CellSquares squares(box, edges);
+    for (std::size_t i = 0; i < polys.size(); ++i) {
+        const CZandroPoly* p = polys[i];
+        if (p->IsDegenerate())
+            continue;
+        squares.Mark(*p->GetOutline(), cell[i]);
+        for (auto* v = p->GetFirstVoid(); v; v = p->GetNextVoid(v))
+            squares.Mark(*p->GetVoid(v), cell[i]);
+    }
+    std::vector<ClearVoid> clear;
+    for (std::size_t i = 0; i < polys.size(); ++i) {
+        if (polys[i]->IsDegenerate())
+            continue;
+        for (auto* v = polys[i]->GetFirstVoid(); v; v = polys[i]->GetNextVoid(v)) {
+            const CZandroRect& b = v->Obj()->BBox();
+            if (!v->Obj()->IsEmpty() && squares.OnlyOf(b, cell[i]))
+                clear.push_back({i, v, ((double)b.maxX - b.minX) * ((double)b.maxY - b.minY)});
+        }
+    }
+    if (clear.empty())
+        return out;
+    CZandroRect all = box;
+    all.Expand(200);
+    std::vector<char> held(clear.size(), 0);
+    {
+        CZandroContourIndex index(all);
+        std::unordered_map<const CZandroPoly*, int> cellOf;
+        for (std::size_t i = 0; i < polys.size(); ++i) {
+            index.AddPoly(const_cast<CZandroPoly*>(polys[i]));
+            cellOf.emplace(polys[i], cell[i]);
+        }
+        for (std::size_t k = 0; k < clear.size(); ++k) {
+            const int mine = cell[clear[k].poly];
+            const CZandroPt at = clear[k].node->Obj()->GetFirstEdge()->MidPoint();
+            held[k] = index.AnyHolds(at, [&](const CZandroPoly* q) { return cellOf.at(q) != mine; });
+        }
+    }
+    // The polygons inside a clear void: its own cell's (no other cell's edge is in its box).
+    TZandroBoxTree<std::size_t> voidBoxes(all);
+    for (std::size_t k = 0; k < clear.size(); ++k)
+        if (!held[k])
+            voidBoxes.Insert(clear[k].node->Obj()->BBox(), k);
+    std::vector<char> island(polys.size(), 0);
+    for (std::size_t i = 0; i < polys.size(); ++i) {
+        const CZandroPoly* q = polys[i];
+        if (q->IsDegenerate())
+            continue;
+        const CZandroRect qb = q->GetOutline()->BBox();
+        const CZandroPt at = q->GetOutline()->GetFirstEdge()->MidPoint();
+        voidBoxes.Visit(qb, [&](const CZandroRect& vb, std::size_t k) {
+            if (!island[i] && clear[k].poly != i && vb.minX < qb.minX && vb.minY < qb.minY && vb.maxX > qb.maxX &&
+                vb.maxY > qb.maxY && clear[k].node->Obj()->PointIn(at, true) == Zandro_INSIDE)
+                island[i] = 1;
+        });
+        if (island[i])
+            out.islands.push_back(i);
+    }
+    for (std::size_t k = 0; k < clear.size(); ++k)
+        if (!held[k] && !island[clear[k].poly])
+            out.voids.push_back(clear[k]);
+    std::stable_sort(out.voids.begin(), out.voids.end(),
+                     [](const ClearVoid& a, const ClearVoid& b) { return a.area > b.area; });
+    return out;
+}
+
+// The result polygon that holds each void left out (voids[k] the loop of the k-th, the larger
+// first, so that a void of an island inside a void left out finds the island, not the polygon
+// about it); empty where one finds none.
+std::vector<CZandroPoly*> HoldersOfLeftOut(const std::vector<std::unique_ptr<CZandroPoly>>& results,
+                                    const std::vector<const CZandroPEdgeList*>& voids)
+{
+    CZandroRect box;
+    box.SetImploded();
+    for (const auto& p : results)
+        if (!p->IsDegenerate())
+            box.Expand(p->BBox());
+    if (box.IsImploded())
+        return {};
+    box.Expand(200);
+    CZandroContourIndex index(box);
+    for (const auto& p : results)
+        index.AddPoly(p.get());
+    std::vector<CZandroPoly*> holders(voids.size(), nullptr);
+    for (std::size_t k = 0; k < voids.size(); ++k) {
+        holders[k] = index.FindContaining(voids[k]);
+        if (!holders[k])
+            return {};
+        index.AddVoid(holders[k], voids[k]);
+    }
+    return holders;
+}
+
 // The border polygons of one group that spans many tiles, merged by blocks: kFan by kFan tiles
 // first, then kFan by kFan of those blocks, and so on up to the whole grid, on the step threads,
 // each block as soon as the blocks below it are done. A block's graph holds only what was not
@@ -818,15 +1039,18 @@ private:
         const int bi = (int)(b % (std::size_t)l.nx), bj = (int)(b / (std::size_t)l.nx);
         const int span = l.span;
         std::vector<std::unique_ptr<CZandroPoly>> in;
+        std::vector<int> cellOf;  // the cell below of each of polys, 0 to kFan * kFan - 1
         std::vector<const CZandroPoly*> polys;
         int parts = 0;
         for (int j = kFan * bj; j < std::min(l.cy, kFan * bj + kFan); ++j)
             for (int i = kFan * bi; i < std::min(l.cx, kFan * bi + kFan); ++i) {
                 const std::size_t c = (std::size_t)j * l.cx + i;
+                const int below = (j - kFan * bj) * kFan + (i - kFan * bi);
                 if (lent) {
                     const std::vector<CZandroPoly*>& cell = (*lent)[c].border;
                     parts += cell.empty() ? 0 : 1;
                     polys.insert(polys.end(), cell.begin(), cell.end());
+                    cellOf.insert(cellOf.end(), cell.size(), below);
                     continue;
                 }
                 auto& cell = at == 0 ? m_Cells[c] : m_Levels[at - 1].blocks[c].open;
@@ -834,6 +1058,7 @@ private:
                 for (auto& p : cell) {
                     polys.push_back(p.get());
                     in.push_back(std::move(p));
+                    cellOf.push_back(below);
                 }
                 cell.clear();
             }
@@ -877,11 +1102,67 @@ private:
             edges += EdgesOf(p);
         CZandroRect box = BoxOf(polys);
         box.Expand(200);
-        std::unique_ptr<CZandroPolyList> r(CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, DepthFor(edges)));
-        to.bad = r->IsMalformed();
-        in.clear();
+        // Voids that no other cell's polygon comes near skip the graph, and the polygons inside
+        // them; each void goes back into the result polygon that holds it (taken from its
+        // polygon, or copied where the polygons are lent).
+        const ClearVoids clear = CZandroBlockVoidsInGraph::Active() ? ClearVoids{} : FindClearVoids(polys, cellOf, edges);
+        std::vector<const CZandroPoly*> graphed;
+        std::vector<const CZandroPEdgeList*> left;
+        for (const ClearVoid& v : clear.voids)
+            left.push_back(v.node->Obj());
+        std::vector<const CZandroPEdgeList*> leftSorted(left);
+        std::sort(leftSorted.begin(), leftSorted.end());
+        for (std::size_t i = 0, k = 0; i < polys.size(); ++i) {
+            if (k < clear.islands.size() && clear.islands[k] == i) {
+                ++k;
+                continue;
+            }
+            graphed.push_back(polys[i]);
+        }
+        std::unique_ptr<CZandroPolyList> r(
+            left.empty() ? CZandroPolyList::MergeGraph(graphed.data(), graphed.size(), box, DepthFor(edges))
+                         : CZandroPolyList::MergeGraph(graphed.data(), graphed.size(), box, DepthFor(edges),
+                                                       [&](const CZandroPEdgeList* v) {
+                                                           return std::binary_search(leftSorted.begin(), leftSorted.end(), v);
+                                                       }));
+        std::vector<std::unique_ptr<CZandroPoly>> results;
         while (CZandroPoly* p = r->Pop())
-            sort(std::unique_ptr<CZandroPoly>(p));
+            results.emplace_back(p);
+        // The islands as they are, after the graph's polygons (they hold none of its loops).
+        for (std::size_t i : clear.islands)
+            results.emplace_back(lent ? polys[i]->Copy(CZandroPt(0, 0)) : in[i].release());
+        std::vector<CZandroPoly*> holders = left.empty() ? std::vector<CZandroPoly*>{} : HoldersOfLeftOut(results, left);
+        if (!left.empty() && holders.empty()) {
+            // One graph of every loop instead.
+            const std::size_t first = results.size() - clear.islands.size();
+            for (std::size_t k = 0; k < clear.islands.size() && !lent; ++k)
+                in[clear.islands[k]] = std::move(results[first + k]);
+            results.clear();
+            r.reset(CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, DepthFor(edges)));
+            while (CZandroPoly* p = r->Pop())
+                results.emplace_back(p);
+        } else {
+            for (std::size_t k = 0; k < clear.voids.size(); ++k) {
+                const ClearVoid& v = clear.voids[k];
+                if (lent) {
+                    holders[k]->AddVoid(v.node->Obj()->Copy(CZandroPt(0, 0)));
+                    continue;
+                }
+                in[v.poly]->GetVoids().Remove(v.node);
+                holders[k]->AddVoid(v.node->Obj());
+                delete v.node;
+            }
+            g_BlockVoidsLeftOut.fetch_add((long long)clear.voids.size(), std::memory_order_relaxed);
+            std::sort(holders.begin(), holders.end());
+            holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+            for (CZandroPoly* h : holders)
+                SortVoids(h);
+        }
+        to.bad = r->IsMalformed();
+        r.reset();
+        in.clear();
+        for (auto& p : results)
+            sort(std::move(p));
         return true;
     }
 
@@ -1785,6 +2066,11 @@ bool ZandroPlainConvexOutline(const CZandroPEdgeList& c)
 CZandroOneBorderGraph::CZandroOneBorderGraph() { ++ZandroThisThread().oneBorderGraph; }
 CZandroOneBorderGraph::~CZandroOneBorderGraph() { --ZandroThisThread().oneBorderGraph; }
 bool CZandroOneBorderGraph::Active() { return ZandroThisThread().oneBorderGraph > 0; }
+
+CZandroBlockVoidsInGraph::CZandroBlockVoidsInGraph() { ++ZandroThisThread().blockVoidsInGraph; }
+CZandroBlockVoidsInGraph::~CZandroBlockVoidsInGraph() { --ZandroThisThread().blockVoidsInGraph; }
+bool CZandroBlockVoidsInGraph::Active() { return ZandroThisThread().blockVoidsInGraph > 0; }
+long long CZandroBlockVoidsInGraph::LeftOut() { return g_BlockVoidsLeftOut.load(std::memory_order_relaxed); }
 
 CZandroOneGraphUnion::CZandroOneGraphUnion() { ++ZandroThisThread().oneGraph; }
 CZandroOneGraphUnion::~CZandroOneGraphUnion() { --ZandroThisThread().oneGraph; }

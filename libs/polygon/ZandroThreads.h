@@ -50,8 +50,8 @@ void ZandroDeleteOnStepThreads(const std::vector<T*>& objs, std::size_t run)
 // the slower whole way, whether unions use tiles, whether offsets take the graph for every
 // contour, whether the intersection step queues a cut edge's pieces at once, whether a union
 // by pieces takes lone plain outlines through a graph, whether unions send rectangles
-// through the graph, whether tiles' borders are merged in one graph and whether flattening
-// merges a board's holes in one graph.
+// through the graph, whether tiles' borders are merged in one graph, whether flattening
+// merges a board's holes in one graph and whether the border blocks' graphs take every void.
 struct ZandroThreadState {
     int sectorNesting = 0;
     int mixedNesting = 0;
@@ -64,5 +64,6 @@ struct ZandroThreadState {
     int rectsThroughGraph = 0;
     int oneBorderGraph = 0;
     int holesInOneGraph = 0;
+    int blockVoidsInGraph = 0;
 };
 ZandroThreadState& ZandroThisThread();

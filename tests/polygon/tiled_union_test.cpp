@@ -644,3 +644,87 @@ TEST(ZandroTiledUnion, BorderBlocksMergedBeforeTheGroupsAreKnownAsOnOneThread)
 }
 
 }  // namespace
+
+namespace {
+
+// Square frames (outline side 10000, a hole of 4000 in the middle) at a pitch of 9500 over
+// cols by rows: each overlaps its neighbours by 500 and keeps 2500 from their holes, so the union
+// is one polygon over every tile with a void in each frame. Every third frame's hole holds an
+// island: a frame of 3000 with a hole of 1000.
+Layer FramesWithIslands(int cols, int rows)
+{
+    Layer l(new CZandroPolyList);
+    auto square = [](int x, int y, int half, bool hole) {
+        std::vector<CZandroPt> v{{x - half, y - half}, {x + half, y - half}, {x + half, y + half}, {x - half, y + half}};
+        if (hole)
+            std::reverse(v.begin(), v.end());
+        return v;
+    };
+    auto frame = [&](int x, int y, int outer, int inner) {
+        CZandroPoly* p = Poly(square(x, y, outer, false));
+        const std::vector<CZandroPt> h = square(x, y, inner, true);
+        p->AddVoid(new CZandroPEdgeList(h.data(), (int)h.size()));
+        return p;
+    };
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < cols; ++i) {
+            const int x = i * 9500, y = j * 9500;
+            l->Add(frame(x, y, 5000, 2000));
+            if ((i + j) % 3 == 0)
+                l->Add(frame(x, y, 1500, 500));
+        }
+    return l;
+}
+
+}  // namespace
+
+// Voids of the border blocks' polygons that no other tile's polygon comes near skip the blocks'
+// graphs and go back into the polygon that holds them: near a seam, in a polygon over many tiles,
+// and with an island inside that has its own void. The same polygons as when every void goes
+// through the graphs, and the same on four threads as on one.
+TEST(ZandroTiledUnion, VoidsNoOtherTileComesNearSkipTheBlocksGraphs)
+{
+    struct Case {
+        const char* name;
+        Layer layer;
+        int grow;  // 0: the union; else the layer grown by this much
+        bool exact;  // the same loops to the unit (no sharp corner a graph moves)
+    };
+    Case cases[] = {{"frames over many tiles with islands in their holes", FramesWithIslands(96, 96), 0, true},
+                    {"32-gon pads grown in a band of seventeen by two tiles", MeshPads(4350, true, 150), 5000, true},
+                    {"the benchmark's board-like layer", BoardLike(TsanSize(3000, 1680), false), 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto make = [&](int threads, bool allInGraph) {
+            ThreadLimit limit(threads);
+            std::unique_ptr<CZandroBlockVoidsInGraph> all(allInGraph ? new CZandroBlockVoidsInGraph : nullptr);
+            return Layer(c.grow ? c.layer->Size(-c.grow, 7) : c.layer->Merge(7));
+        };
+        const long long before = CZandroBlockVoidsInGraph::LeftOut();
+        const Layer four = make(4, false);
+        ASSERT_TRUE(four);
+        EXPECT_GT(CZandroBlockVoidsInGraph::LeftOut(), before);
+        if (kThreadRunsOnly)
+            continue;
+        const long long one = CZandroBlockVoidsInGraph::LeftOut();
+        const Layer kept = make(1, false);
+        EXPECT_GT(CZandroBlockVoidsInGraph::LeftOut(), one);
+        const long long all = CZandroBlockVoidsInGraph::LeftOut();
+        const Layer through = make(1, true);
+        EXPECT_EQ(CZandroBlockVoidsInGraph::LeftOut(), all);
+        ASSERT_TRUE(kept && through);
+        EXPECT_EQ(DumpPolygons(*kept), DumpPolygons(*four));
+        EXPECT_FALSE(kept->IsMalformed());
+        EXPECT_EQ(kept->NumPolys(), through->NumPolys());
+        EXPECT_EQ(CountVoids(*kept), CountVoids(*through));
+        if (c.exact) {
+            EXPECT_EQ(DumpFromLeftMost(*kept), DumpFromLeftMost(*through));
+            continue;
+        }
+        EXPECT_NEAR(kept->Area(), through->Area(), 1e-6 * through->Area());
+        const Layer diff(kept->XOR(through.get(), 7));
+        ASSERT_TRUE(diff);
+        const Layer wide(diff->Size(12, 7));
+        EXPECT_TRUE(!wide || wide->Area() == 0.0) << wide->Area();
+    }
+}
