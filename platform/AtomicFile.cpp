@@ -613,12 +613,13 @@ bool CAtomicFile::Open(std::string targetPath)
     std::string pattern = TemporaryPathPattern(m_target);
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
-    int fd = mkostemp(buf.data(), O_CLOEXEC);
+    int slot = -1;
+    int fd = CreateNotedTemporary(buf.data(), slot);
     if (fd < 0)
         return Fail("Can't create a temporary file for", errno);
     m_fd = fd;
     m_temp.assign(buf.data());
-    m_signalSlot = NoteRemoveOnSignal(m_temp);
+    m_signalSlot = slot;
     // Held while the file is written, so that another save of the target leaves it alone.
     ::flock(m_fd, LOCK_EX | LOCK_NB);
     RemoveKilledWriteTemporaries(m_target, m_temp);

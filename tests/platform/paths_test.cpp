@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -598,6 +599,54 @@ TEST_F(TempDirTest, SigtermRemovesTheTemporaryFilesOfWritesUnderWay)
     EXPECT_FALSE(fs::exists(temp));
     EXPECT_FALSE(fs::exists(dir + "/noted.tmp"));
     EXPECT_FALSE(fs::exists(dir + "/board.gbr"));
+}
+
+// A SIGTERM that comes while a temporary file is being made still takes it along. The process makes
+// and removes temporary files over and over: the signal mostly lands as the making returns, where
+// the file already stands and its note is still to come.
+TEST_F(TempDirTest, SigtermWhileATemporaryIsMadeStillRemovesIt)
+{
+    const std::string made = dir + "/made";
+    ASSERT_TRUE(fs::create_directory(made));
+    const std::string pattern = made + "/.board.gbr.XXXXXX";
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            RemoveNotedFilesOnTerminate();
+            std::vector<char> name(pattern.size() + 1);
+            for (int n = 0;; ++n) {
+                std::memcpy(name.data(), pattern.c_str(), name.size());
+                int slot = -1;
+                const int fd = CreateNotedTemporary(name.data(), slot);
+                if (fd < 0 || slot < 0)
+                    ::_exit(2);
+                ::close(fd);
+                // Removed before forgotten, so that it is never there without its note.
+                ::unlink(name.data());
+                ForgetRemoveOnSignal(slot);
+                if (n == 100)
+                    (void)!::write(ready[1], "1", 1);
+            }
+        }
+        ::close(ready[1]);
+        char started = 0;
+        const bool running = ::read(ready[0], &started, 1) == 1;
+        ::close(ready[0]);
+        ::kill(child, SIGTERM);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(running);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(made))
+            left.push_back(e.path().filename().string());
+        EXPECT_TRUE(left.empty()) << left.front();
+        for (const std::string& name : left)
+            fs::remove(made + "/" + name);
+    }
 }
 
 // A forgotten slot is taken again; with every slot taken a note says so, and the files stay

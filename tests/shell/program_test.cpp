@@ -1516,9 +1516,15 @@ TEST_F(ProgramTest, ABitmapExportStoppedBySignalsLeavesNoTemporaryFile)
         pxtest::ProgramRunOptions run;
         run.environment = {"QT_QPA_PLATFORM=", "XDG_CONFIG_HOME=" + config};
         run.signal = signal;
-        // Once the run's own temporary file is there.
+        // Once the run's own temporary file is there: one of another name than those left before,
+        // which the run's write removes as it makes its own.
         const std::vector<std::string> before = TemporariesOf(m_folder.Path(), "huge.png");
-        run.signalWhen = [&] { return TemporariesOf(m_folder.Path(), "huge.png").size() > before.size(); };
+        run.signalWhen = [&] {
+            for (const std::string& name : TemporariesOf(m_folder.Path(), "huge.png"))
+                if (std::find(before.begin(), before.end(), name) == before.end())
+                    return true;
+            return false;
+        };
         const Outcome o = pxtest::RunProgram(m_program, {"--batch", gerber, "-M", job(3000), "-R", "Main"},
                                              m_folder.Path(), run);
         EXPECT_FALSE(o.timedOut) << o.log;

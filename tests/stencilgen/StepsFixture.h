@@ -34,8 +34,8 @@ protected:
     void SetUp() override
     {
         pxtest::StartCleanSession(m_folder);
-        // The program's ports, when an earlier test installed them, come back at the end: they are
-        // installed once per process.
+        // The program's ports, installed once per process before the first test, come back at the
+        // end.
         m_kept.Keep(&DesignLayers, &SetDesignLayers);
         m_kept.Keep(&DesignTables, &SetDesignTables);
         SetDesignLayers(&LayerTableDesignLayers());

@@ -26,7 +26,7 @@
 #include "stencil/steps/StepAreaAdd.h"
 #include "stencil/steps/StepPolygons.h"
 
-namespace {
+namespace step_area_add_test {
 
 constexpr int kPaste = 1;
 
@@ -362,4 +362,4 @@ TEST_F(StepAreaAddTest, ModifyCornerRadiusSharpensOrRoundsAStepArea)
               "Unable to remove arcs for replacement, polygon has not been modified");
 }
 
-}  // namespace
+}  // namespace step_area_add_test

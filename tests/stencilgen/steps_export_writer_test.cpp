@@ -253,7 +253,6 @@ TEST_F(SteppedExportTest, OnlyOkTellsTheConfirmedListener)
 // into an emptied folder it writes the same files. A cancelled dialog records nothing.
 TEST_F(SteppedExportTest, TheRecordedBlockWritesTheSameFiles)
 {
-    InstallProgramPorts();
     RegisterStencilStepCommands();
     // The names as the naming makes them, every outline and every used step chosen: what a
     // macro's export writes.

@@ -23,7 +23,7 @@
 #include "shell/ProgramFixture.h"
 #include "stencil/steps/StepOutlines.h"
 
-namespace {
+namespace step_outlines_test {
 
 constexpr int kPaste = 1;
 
@@ -241,4 +241,4 @@ TEST_F(StepOutlinesTest, TheItemCommandRunsOnlyAfterOk)
     EXPECT_EQ(GetUndoCaption(0), "CreateStepOutlines");
 }
 
-}  // namespace
+}  // namespace step_outlines_test

@@ -226,7 +226,6 @@ TEST_F(PartStepsTest, TheCommandTellsTheSetAndSidesItRanWith)
 // design without the steps it places the same step areas. A closed dialog records nothing.
 TEST_F(PartStepsTest, TheCommandIsRecordedAndTheLineReplaysIt)
 {
-    InstallProgramPorts();
     RegisterStencilStepCommands();
     ASSERT_TRUE(SetUndoEnabled(true));
     Part(1, 20000, true);

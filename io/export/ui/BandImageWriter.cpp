@@ -39,11 +39,10 @@ public:
         std::string pattern = TemporaryPathPattern(target);
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
-        const int fd = mkostemp(name.data(), O_CLOEXEC);
+        const int fd = CreateNotedTemporary(name.data(), m_signalSlot);
         if (fd < 0)
             return false;
         m_temp = name.data();
-        m_signalSlot = NoteRemoveOnSignal(m_temp);
         // The flock stays with this descriptor while the stream, or a writer opening the file by
         // name, has another.
         m_hold = fd;
