@@ -814,28 +814,39 @@ ClearVoids FindClearVoids(const std::vector<const CZandroPoly*>& polys, const st
             held[k] = index.AnyHolds(at, [&](const CZandroPoly* q) { return cellOf.at(q) != mine; });
         }
     }
-    // The polygons inside a clear void: its own cell's (no other cell's edge is in its box).
+    // The polygons inside a clear void: its own cell's (no other cell's edge is in its box). A
+    // cell's polygons do not overlap, so one inside point of the void tells, also for a polygon
+    // that touches the void (its box then reaches the void's box): in the graph it would merge
+    // into the polygon whose void is left out and be lost when the void goes back. A polygon
+    // whose point lies on the void keeps the void, and what is inside it, in the graph.
     TZandroBoxTree<std::size_t> voidBoxes(all);
     for (std::size_t k = 0; k < clear.size(); ++k)
         if (!held[k])
             voidBoxes.Insert(clear[k].node->Obj()->BBox(), k);
     std::vector<char> island(polys.size(), 0);
-    for (std::size_t i = 0; i < polys.size(); ++i) {
-        const CZandroPoly* q = polys[i];
-        if (q->IsDegenerate())
-            continue;
-        const CZandroRect qb = q->GetOutline()->BBox();
-        const CZandroPt at = q->GetOutline()->GetFirstEdge()->MidPoint();
-        voidBoxes.Visit(qb, [&](const CZandroRect& vb, std::size_t k) {
-            if (!island[i] && clear[k].poly != i && vb.minX < qb.minX && vb.minY < qb.minY && vb.maxX > qb.maxX &&
-                vb.maxY > qb.maxY && clear[k].node->Obj()->PointIn(at, true) == Zandro_INSIDE)
-                island[i] = 1;
-        });
-        if (island[i])
-            out.islands.push_back(i);
-    }
+    std::vector<char> touched(clear.size(), 0);
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t i = 0; i < polys.size(); ++i) {
+            const CZandroPoly* q = polys[i];
+            if (q->IsDegenerate())
+                continue;
+            const CZandroRect qb = q->GetOutline()->BBox();
+            const CZandroPt at = q->GetOutline()->GetFirstEdge()->MidPoint();
+            voidBoxes.Visit(qb, [&](const CZandroRect& vb, std::size_t k) {
+                if (clear[k].poly == i || touched[k] || vb.minX > qb.minX || vb.minY > qb.minY ||
+                    vb.maxX < qb.maxX || vb.maxY < qb.maxY)
+                    return;
+                const Zandro_SIDE side = clear[k].node->Obj()->PointIn(at, true);
+                if (pass == 0 && side != Zandro_INSIDE && side != Zandro_OUTSIDE)
+                    touched[k] = 1;
+                else if (pass == 1 && side == Zandro_INSIDE)
+                    island[i] = 1;
+            });
+            if (pass == 1 && island[i])
+                out.islands.push_back(i);
+        }
     for (std::size_t k = 0; k < clear.size(); ++k)
-        if (!held[k] && !island[clear[k].poly])
+        if (!held[k] && !touched[k] && !island[clear[k].poly])
             out.voids.push_back(clear[k]);
     std::stable_sort(out.voids.begin(), out.voids.end(),
                      [](const ClearVoid& a, const ClearVoid& b) { return a.area > b.area; });
@@ -1133,7 +1144,11 @@ private:
             results.emplace_back(lent ? polys[i]->Copy(CZandroPt(0, 0)) : in[i].release());
         std::vector<CZandroPoly*> holders = left.empty() ? std::vector<CZandroPoly*>{} : HoldersOfLeftOut(results, left);
         if (!left.empty() && holders.empty()) {
-            // One graph of every loop instead.
+            // One graph of every loop instead. A left-out void's point lies in its polygon with
+            // the void filled, which only grows in the graph, and no void put back before it can
+            // hold it: its polygon would lie in that void and skip the graph as an island. So this
+            // is reached only where the graph moves an outline onto or across the void's point
+            // (a wall thinner than the graph's snapping room); it guards the result there.
             const std::size_t first = results.size() - clear.islands.size();
             for (std::size_t k = 0; k < clear.islands.size() && !lent; ++k)
                 in[clear.islands[k]] = std::move(results[first + k]);

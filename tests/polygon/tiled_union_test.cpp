@@ -728,3 +728,82 @@ TEST(ZandroTiledUnion, VoidsNoOtherTileComesNearSkipTheBlocksGraphs)
         EXPECT_TRUE(!wide || wide->Area() == 0.0) << wide->Area();
     }
 }
+
+namespace {
+
+// The frames of FramesWithIslands, with a diamond in every third frame's hole instead: its lowest
+// corner on the hole's lower edge (or lift above it), with a hole of 600 square or none. Touching,
+// the diamond's box is not inside the hole's but the diamond is.
+Layer FramesWithDiamonds(int cols, int rows, int lift, bool diamondHole)
+{
+    Layer l(new CZandroPolyList);
+    auto square = [](int x, int y, int half, bool hole) {
+        std::vector<CZandroPt> v{{x - half, y - half}, {x + half, y - half}, {x + half, y + half}, {x - half, y + half}};
+        if (hole)
+            std::reverse(v.begin(), v.end());
+        return v;
+    };
+    auto withHole = [](CZandroPoly* p, const std::vector<CZandroPt>& h) {
+        p->AddVoid(new CZandroPEdgeList(h.data(), (int)h.size()));
+        return p;
+    };
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < cols; ++i) {
+            const int x = i * 9500, y = j * 9500;
+            l->Add(withHole(Poly(square(x, y, 5000, false)), square(x, y, 2000, true)));
+            if ((i + j) % 3 != 0)
+                continue;
+            CZandroPoly* d = Poly({{x, y - 2000 + lift}, {x + 1500, y - 500}, {x, y + 1000}, {x - 1500, y - 500}});
+            l->Add(diamondHole ? withHole(d, square(x, y - 500, 300, true)) : d);
+        }
+    return l;
+}
+
+}  // namespace
+
+// A polygon in a void left out of a block's graph skips the graph with it also where it touches
+// the void: through the graph it would merge into the polygon whose void is left out and be lost
+// when the void goes back (and a void of its own would find no polygon to hold it). The result is
+// that of every void through the graphs, each diamond kept with its hole, on one thread and four;
+// the other frames' voids still skip the graphs (had a block gone through one graph of every
+// loop, none of its voids would count as left out).
+TEST(ZandroTiledUnion, PolygonTouchingAVoidLeftOutIsKept)
+{
+    struct Case {
+        const char* name;
+        int lift;
+        bool diamondHole;
+    };
+    const Case cases[] = {{"touching, no hole", 0, false},
+                          {"touching, with a hole", 0, true},
+                          {"a unit above, no hole", 1, false},
+                          {"a unit above, with a hole", 1, true}};
+    const int n = 96;
+    long long diamonds = 0;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            diamonds += (i + j) % 3 == 0 ? 1 : 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Layer layer = FramesWithDiamonds(n, n, c.lift, c.diamondHole);
+        auto make = [&](int threads, bool allInGraph) {
+            ThreadLimit limit(threads);
+            std::unique_ptr<CZandroBlockVoidsInGraph> all(allInGraph ? new CZandroBlockVoidsInGraph : nullptr);
+            return Layer(layer->Merge(7));
+        };
+        const long long left = CZandroBlockVoidsInGraph::LeftOut();
+        const Layer four = make(4, false);
+        ASSERT_TRUE(four);
+        EXPECT_GT(CZandroBlockVoidsInGraph::LeftOut(), left);
+        EXPECT_FALSE(four->IsMalformed());
+        EXPECT_EQ(four->NumPolys(), 1 + diamonds);
+        EXPECT_EQ(CountVoids(*four), n * n + (c.diamondHole ? diamonds : 0));
+        if (kThreadRunsOnly)
+            continue;
+        const Layer kept = make(1, false);
+        const Layer through = make(1, true);
+        ASSERT_TRUE(kept && through);
+        EXPECT_EQ(DumpPolygons(*kept), DumpPolygons(*four));
+        EXPECT_EQ(DumpFromLeftMost(*kept), DumpFromLeftMost(*through));
+    }
+}
