@@ -313,6 +313,16 @@ private:
     std::size_t m_n = 0;
 };
 
+bool CZandroContourIndex::HoldsOutsideItsVoids(const Entry& outline, Found& voids, const CZandroPt& p) const
+{
+    if (SideOf(outline, p) == Zandro_OUTSIDE)
+        return false;
+    for (const Entry* v : voids)
+        if (v->poly == outline.poly && v->contour->BBox().In(p) && SideOf(*v, p) == Zandro_INSIDE)
+            return false;
+    return true;
+}
+
 CZandroPoly* CZandroContourIndex::FindContaining(const CZandroPEdgeList* c) const
 {
     if (!c || c->IsEmpty())
@@ -337,18 +347,9 @@ CZandroPoly* CZandroContourIndex::FindContaining(const CZandroPEdgeList* c) cons
         }
     });
     std::sort(outlines.begin(), outlines.end(), [](const Entry* a, const Entry* b) { return a->seq < b->seq; });
-    for (const Entry* o : outlines) {
-        if (SideOf(*o, p) == Zandro_OUTSIDE)
-            continue;
-        bool inVoid = false;
-        for (const Entry* v : voids)
-            if (v->poly == o->poly && SideOf(*v, p) == Zandro_INSIDE) {
-                inVoid = true;
-                break;
-            }
-        if (!inVoid)
+    for (const Entry* o : outlines)
+        if (HoldsOutsideItsVoids(*o, voids, p))
             return o->poly;
-    }
     return nullptr;
 }
 
@@ -363,18 +364,9 @@ bool CZandroContourIndex::AnyHolds(const CZandroPt& p, const std::function<bool(
         else
             outlines.Add(&e);
     });
-    for (const Entry* o : outlines) {
-        if (SideOf(*o, p) == Zandro_OUTSIDE)
-            continue;
-        bool inVoid = false;
-        for (const Entry* v : voids)
-            if (v->poly == o->poly && SideOf(*v, p) == Zandro_INSIDE) {
-                inVoid = true;
-                break;
-            }
-        if (!inVoid)
+    for (const Entry* o : outlines)
+        if (HoldsOutsideItsVoids(*o, voids, p))
             return true;
-    }
     return false;
 }
 
@@ -409,18 +401,9 @@ CZandroPoly* CZandroContourIndex::FindMostlyContaining(const CZandroPEdgeList* c
     std::size_t most = 0;
     for (const Entry* o : outlines) {
         std::size_t held = 0;
-        for (const CZandroPt& p : pts) {
-            if (SideOf(*o, p) == Zandro_OUTSIDE)
-                continue;
-            bool inVoid = false;
-            for (const Entry* v : voids)
-                if (v->poly == o->poly && v->contour->BBox().In(p) && SideOf(*v, p) == Zandro_INSIDE) {
-                    inVoid = true;
-                    break;
-                }
-            if (!inVoid)
+        for (const CZandroPt& p : pts)
+            if (HoldsOutsideItsVoids(*o, voids, p))
                 ++held;
-        }
         if (held > most) {
             most = held;
             best = o->poly;

@@ -90,6 +90,8 @@ private:
     // Where p lies against e's contour, as CZandroPEdgeList::PointIn says, over its rows when
     // it has them.
     Zandro_SIDE SideOf(const Entry& e, const CZandroPt& p) const;
+    // Whether p lies in the outline and in none of its polygon's voids among `voids`.
+    bool HoldsOutsideItsVoids(const Entry& outline, Found& voids, const CZandroPt& p) const;
 
     TZandroBoxTree<Entry> m_Tree;
     std::deque<RowsSlot> m_Rows;  // kept in place, so entries point into it
