@@ -20,7 +20,6 @@ constexpr int kCmdSetupAndAssignShapes = 3105;
 constexpr int kKeywordSaveFootPrintLibrary = 0x107F;
 constexpr int kKeywordLoadShapeSet = 0x1080;
 
-
 class CProgramFootPrintWindowDesign final : public IFootPrintWindowDesign {
 public:
     void RebuildPartsAndNets() override

@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kKeywordExportNc = 0xB051;
 
-
 std::string YesNo(bool on) { return on ? "$$YES" : "$$NO"; }
 
 }  // namespace

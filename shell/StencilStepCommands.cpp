@@ -77,7 +77,8 @@ void RunGeneratePartSteps(CLayerTable& design)
     PartStepChoice chosen;
     if (!GeneratePartStepsCommand(design, &chosen) || !IsMacroRecordingActive())
         return;
-    const std::string set = MacroQuoted(chosen.shapeSet ? StringPtr(chosen.shapeSet) : "");
+    const char* name = chosen.shapeSet ? StringPtr(chosen.shapeSet) : nullptr;
+    const std::string set = MacroQuoted(name ? name : "");
     RecordMacroTextLine(kKeywordGeneratePartSteps, "\t" + set + ", " + (chosen.top ? "1" : "0") + ", " +
                                                        (chosen.bottom ? "1" : "0"));
 }

@@ -1409,15 +1409,7 @@ CZandroPolyList* CZandroPolyList::Merge(int depth) const
 CZandroPolyList* CZandroPolyList::MergeGraph(const CZandroPoly* const* polys, std::size_t count, const CZandroRect& box,
                                              int depth)
 {
-    return Build(new CZandroPolyList(depth, box), [&](CZandroPolyList* r) {
-        for (std::size_t i = 0; i < count; ++i)
-            const_cast<CZandroPoly*>(polys[i])->ConvertEdges(r->m_pEdgeTree);
-        r->IntersectEdges(true);
-        // What is left of the graph is of no use to the caller.
-        r->m_pEdgeTree->GoesAfterItsLoops();
-        r->Resolve(&CZandroPolyList::DeleteNonBoundaryEdges);
-        r->DeleteTrees();
-    });
+    return MergeGraph(polys, count, box, depth, {});
 }
 
 CZandroPolyList* CZandroPolyList::MergeGraph(const CZandroPoly* const* polys, std::size_t count, const CZandroRect& box,
@@ -1426,6 +1418,10 @@ CZandroPolyList* CZandroPolyList::MergeGraph(const CZandroPoly* const* polys, st
     return Build(new CZandroPolyList(depth, box), [&](CZandroPolyList* r) {
         for (std::size_t i = 0; i < count; ++i) {
             const CZandroPoly* p = polys[i];
+            if (!leaveOut) {
+                const_cast<CZandroPoly*>(p)->ConvertEdges(r->m_pEdgeTree);
+                continue;
+            }
             if (!p->GetOutline())
                 continue;
             p->GetOutline()->ConvertEdges(r->m_pEdgeTree, false);
@@ -1434,6 +1430,7 @@ CZandroPolyList* CZandroPolyList::MergeGraph(const CZandroPoly* const* polys, st
                     v->Obj()->ConvertEdges(r->m_pEdgeTree, false);
         }
         r->IntersectEdges(true);
+        // What is left of the graph is of no use to the caller.
         r->m_pEdgeTree->GoesAfterItsLoops();
         r->Resolve(&CZandroPolyList::DeleteNonBoundaryEdges);
         r->DeleteTrees();

@@ -720,6 +720,7 @@ public:
 
 private:
     static constexpr std::int8_t kNone = -1, kSeveral = -2;
+    static_assert(kFan * kFan <= 127, "a square names its cell in a byte");
     struct Span {
         long long c0, r0, c1, r1;
     };
@@ -729,7 +730,6 @@ private:
         auto row = [&](long long y) { return std::clamp<long long>((y - m_Y0) / m_Side, 0, m_Rows - 1); };
         return {col(std::max(x0, m_X0)), row(std::max(y0, m_Y0)), col(x1), row(y1)};
     }
-    void MarkBox(const CZandroRect& b, int cell) { MarkSpan(b.minX, b.minY, b.maxX, b.maxY, cell); }
     void MarkSpan(long long x0, long long y0, long long x1, long long y1, int cell)
     {
         const Span s = SpanOf(x0, y0, x1, y1);
