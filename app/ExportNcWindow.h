@@ -328,6 +328,7 @@ public:
     bool ShowLayerCompare(CCompareMultipleLayersDialog& dialog) override;
     // "Part Identification" (PartIdWindows.cpp).
     bool ShowPartIdentification(CPartIdDialogModel& dialog) override;
+    bool ShowSelectFootPrints(CSelectFootPrintsModel& dialog) override;
     bool ShowSilkscreenPartId(CPartIdUseSilkScreenDlg& dialog) override;
     // "Create Mill Path From" (CreateMillingWindow.cpp).
     bool ShowCreateMilling(CCreateMillingDialog& dialog) override;

@@ -65,6 +65,7 @@
 #include "stencil/dialogs/PastePinInfo.h"
 #include "stencil/dialogs/PasteShapePanel.h"
 #include "stencil/generation/NonPartPads.h"
+#include "shell/PartIdServices.h"
 #include "stencil/dialogs/PreviewDialogs.h"
 #include "stencil/paste/StencilKindNames.h"
 #include "stencil/dialogs/QuickConvert.h"
@@ -476,6 +477,8 @@ void InstallAll()
     // Part identification ends with the non-part pad search, which lives in the stencil library.
     InstallUnidentifiedPadsReport(
         [](CLayerTable& design, bool top, bool bottom) { ReportUnidentifiedPads(design, top, bottom); });
+    // ... and with paste generation when asked; its window's buttons open windows of other libraries.
+    InstallPartIdServices();
 
     // Character sets compare their drawings as the edit commands explode custom flashes.
     SetCharGraphicExploder([](CLayer& layer, const CCustomAp& definition) {

@@ -210,6 +210,7 @@ bool IWindowDialogs::ShowPasteToMask(CPasteToMaskDlg&) { return false; }
 bool IWindowDialogs::ShowPasteToPaste(CPasteToPasteDlg&) { return false; }
 bool IWindowDialogs::ShowPasteMask(CPasteMaskDlg&) { return false; }
 bool IWindowDialogs::ShowStencilGeneration(CStencilGenerationDlg&) { return false; }
+bool IWindowDialogs::ShowSelectFootPrints(CSelectFootPrintsModel&) { return false; }
 void IWindowDialogs::ShowPasteLayerReport(CPasteLayerReportDlg&, std::function<void()>) {}
 void IWindowDialogs::ClosePasteLayerReport() {}
 bool IWindowDialogs::PrintPasteReportForMacro(CPasteLayerReportDlg&, const PasteReportMacroSettings&) { return false; }

@@ -93,6 +93,7 @@ class CPasteMaskDlg;
 class CPasteLayerReportDlg;
 struct PasteReportMacroSettings;
 class CStencilGenerationDlg;
+class CSelectFootPrintsModel;
 class CAnalysisP2PDialog;
 class CExportGerberModel;
 class CGridModel;
@@ -388,6 +389,9 @@ public:
     virtual bool ShowPasteMask(CPasteMaskDlg& dialog);
     // Assembly > Stencils > Generate...'s dialog; true for OK (OnOK has run and stored it).
     virtual bool ShowStencilGeneration(CStencilGenerationDlg& dialog);
+    // "Select Footprints..." of the part identification window: true for OK (the rows' marks
+    // taken by the model's Ok).
+    virtual bool ShowSelectFootPrints(CSelectFootPrintsModel& dialog);
     // Assembly > Stencils > Paste Layer Report: the report's window, modeless; onClose runs when
     // the user closes it. ClosePasteLayerReport takes it away (the report itself is the caller's).
     // Without a window nothing is shown.

@@ -30,6 +30,7 @@
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
 #include "model/UndoRecorder.h"
+#include "stencil/StencilShapeSet.h"
 #include "platform/Settings.h"
 
 namespace {
@@ -156,7 +157,7 @@ void CPartIdDialogModel::Open()
     PartIdLoadModeRecord(m_mode);
     const PartIdModeRecord& r = PartIdRecord(m_mode);
     reportPads = r.findNonPartPads;
-    generatePaste = false;  // no paste generation to run yet
+    generatePaste = GeneratePasteEnabled() && r.generatePaste;
     noPrompts = r.noPrompts;
     apiTop = r.apiTop;
     apiBottom = r.apiBottom;
@@ -174,6 +175,74 @@ void CPartIdDialogModel::Open()
     }
     if (m_mode != PartIdMode::Library)
         SetSlotLayer(kSlotDrill, DefaultPartIdDrillLayer(m_design));
+}
+
+namespace {
+
+IPartIdWindowServices*& WindowServices()
+{
+    static IPartIdWindowServices* services = nullptr;
+    return services;
+}
+
+}  // namespace
+
+void InstallPartIdWindowServices(IPartIdWindowServices* services) { WindowServices() = services; }
+
+tagPASTEGENERATION CPartIdDialogModel::NoPasteOptions()
+{
+    tagPASTEGENERATION o;
+    o.ShapeSet = 0;
+    o.PasteTop = o.PasteBot = o.UsePinShape = o.Update = o.IgnoreNoPopulate = false;
+    o.TopSaveLayer = o.BottomSaveLayer = -1;
+    return o;
+}
+
+void CPartIdDialogModel::SetGeneratePaste(bool on)
+{
+    generatePaste = GeneratePasteEnabled() && on;
+    for (const int slot : {kSlotTopPaste, kSlotBottomPaste})
+        if (layerSlots[static_cast<size_t>(slot)].layer < 0)
+            layerSlots[static_cast<size_t>(slot)].text = generatePaste ? "New" : "None";
+}
+
+bool CPartIdDialogModel::ChoosePasteOptions()
+{
+    if (!PasteOptionsEnabled() || !WindowServices())
+        return false;
+    const bool topHasLayer = layerSlots[kSlotTop].layer >= 0 || layerSlots[kSlotTopPaste].layer >= 0;
+    const bool bottomHasLayer = layerSlots[kSlotBottom].layer >= 0 || layerSlots[kSlotBottomPaste].layer >= 0;
+    tagPASTEGENERATION options = m_pasteChosen ? m_pasteOptions : NoPasteOptions();
+    if (!WindowServices()->ChoosePasteOptions(m_design, topHasLayer, bottomHasLayer, options))
+        return false;
+    m_pasteOptions = options;
+    m_pasteChosen = true;
+    return true;
+}
+
+bool CPartIdDialogModel::LoadLibrary()
+{
+    if (!LibraryButtonsShown() || !WindowServices() || !WindowServices()->LoadFootprintLibrary(m_design))
+        return false;
+    for (const auto& fp : GetFootPrintLibrary(m_design).footprints)
+        if (fp)
+            fp->selected = 1;
+    return true;
+}
+
+bool CPartIdDialogModel::SelectFootprintsEnabled() const
+{
+    if (!LibraryButtonsShown())
+        return false;
+    for (const auto& fp : GetFootPrintLibrary(m_design).footprints)
+        if (fp && !fp->deleted)
+            return true;
+    return false;
+}
+
+bool CPartIdDialogModel::SelectFootprints()
+{
+    return SelectFootprintsEnabled() && WindowServices() && WindowServices()->SelectFootprints(m_design);
 }
 
 void CPartIdDialogModel::InitSlot(int slot)
@@ -339,6 +408,22 @@ std::optional<std::string> CPartIdDialogModel::Ok()
     }
     if (m_mode == PartIdMode::Library && GetFootPrintLibrary(m_design).footprints.empty())
         return std::string("A Footprint library must be loaded before parts can be identified.");
+    if (PasteOptionsEnabled()) {
+        const StencilShapeSets& sets = GetFootPrintLibrary(m_design).shapeSets;
+        if (!m_pasteChosen) {
+            LoadStencilGenerationOptions(m_pasteOptions);
+            if (m_pasteOptions.ShapeSet == 0 || !FindShapeSet(sets, m_pasteOptions.ShapeSet)) {
+                if (sets.empty() || !sets.front())
+                    return std::string("Shape set not defined for paste generation, cannot generate paste.");
+                m_pasteOptions.ShapeSet = StringId(sets.front()->name.c_str());
+            }
+        }
+        if (m_pasteOptions.ShapeSet == 0)
+            return std::string("Shape set not defined for paste generation, use \"Paste Options...\" to update.");
+        if (!FindShapeSet(sets, m_pasteOptions.ShapeSet))
+            return std::string(
+                "Shape set not defined in current library for paste generation, use \"Paste Options...\" to update.");
+    }
     // The typed tolerance in the design's unit; a position tolerance of zero or less finds nothing
     // sensible and is refused.
     const std::string t = toleranceText;
@@ -379,7 +464,9 @@ std::optional<std::string> CPartIdDialogModel::Ok()
     m_run.twoPinCheck = twoPin;
     m_run.silkCheck = twoPin && silk;
     m_run.reportUnidentifiedPads = reportPads;
-    m_run.generatePaste = false;
+    m_run.generatePaste = PasteOptionsEnabled();
+    if (m_run.generatePaste)
+        SetPartIdPasteOptions(m_pasteOptions);
     // The footprint-library run builds no footprints from pads: its window has no drill row.
     m_run.drillLayer = m_mode != PartIdMode::Library ? DrillLayer() : -1;
     return std::nullopt;

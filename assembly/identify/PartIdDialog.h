@@ -19,6 +19,21 @@ struct PackageDefFileLine;
 
 enum class PartIdMode : int { Library = 0, Package = 1, Select = 2 };
 
+// What the window's buttons open that lives above this library: the stencil generation options
+// (told whether each side has a layer), a footprint library file merged into the design's (the
+// file asked for, the design's parts deleted when its library is replaced), and the footprint
+// selection over the design's library. Each is true when the user went through with it. Installed
+// by the composition root; without it the buttons do nothing.
+class IPartIdWindowServices {
+public:
+    virtual ~IPartIdWindowServices() = default;
+    virtual bool ChoosePasteOptions(CLayerTable& design, bool topHasLayer, bool bottomHasLayer,
+                                    tagPASTEGENERATION& options) = 0;
+    virtual bool LoadFootprintLibrary(CLayerTable& design) = 0;
+    virtual bool SelectFootprints(CLayerTable& design) = 0;
+};
+void InstallPartIdWindowServices(IPartIdWindowServices* services);
+
 constexpr int kPartIdSlotCount = 7;
 // Slots: 0 top electrical, 1 top modified (paste), 2 bottom electrical, 3 bottom modified, 4 top
 // silkscreen, 5 bottom silkscreen, 6 thru-hole drill layer.
@@ -66,7 +81,7 @@ public:
     bool twoPin = false, silk = false;
     bool reportPads = false, noPrompts = false;
     bool apiTop = true, apiBottom = true;  // Select mode
-    bool generatePaste = false;  // Library mode; off while paste generation is not built
+    bool generatePaste = false;  // Library mode
     std::string toleranceText;
     std::array<PartIdLayerSlot, kPartIdSlotCount> layerSlots;
 
@@ -78,8 +93,23 @@ public:
     bool SelectPackagesShown() const { return m_mode == PartIdMode::Package; }
     bool LibraryButtonsShown() const { return m_mode == PartIdMode::Library; }
     bool AdditionalShown() const { return m_mode == PartIdMode::Select; }
-    // Paste generation is not part of the program yet: the box shows in Library mode but is off.
-    bool GeneratePasteEnabled() const { return false; }
+    bool GeneratePasteEnabled() const { return m_mode == PartIdMode::Library; }
+    // "Paste Options..." while generate paste is on; the paste slots read "New" then.
+    bool PasteOptionsEnabled() const { return GeneratePasteEnabled() && generatePaste; }
+    void SetGeneratePaste(bool on);
+    // "Paste Options...": the stencil generation options for the sides that have a layer (an
+    // electrical or a modified slot); once taken they are the run's, else OK loads the stored ones.
+    bool ChoosePasteOptions();
+    bool PasteOptionsChosen() const { return m_pasteChosen; }
+    const tagPASTEGENERATION& PasteOptions() const { return m_pasteOptions; }
+    // "Load Library...": a library file into the design's; every footprint is then selected.
+    bool LoadLibrary();
+    // "Select Footprints..." needs a footprint in the library.
+    bool SelectFootprintsEnabled() const;
+    bool SelectFootprints();
+    // "Top Layer" / "Bottom Layer" of "Find Additional Part Instances On:" (Select mode).
+    bool AdditionalTopEnabled() const { return top && layerSlots[kSlotTop].layer >= 0; }
+    bool AdditionalBottomEnabled() const { return bottom && layerSlots[kSlotBottom].layer >= 0; }
 
     void SetTwoPin(bool on);
     void SetSilk(bool on);
@@ -120,6 +150,9 @@ private:
     std::vector<PackageDefFileLine>* m_lines;
     bool m_forced2Pin = false;
     int m_flattenCase = 0;
+    bool m_pasteChosen = false;
+    tagPASTEGENERATION m_pasteOptions = NoPasteOptions();
+    static tagPASTEGENERATION NoPasteOptions();
     CPartIdDlg m_run;
 };
 

@@ -395,24 +395,106 @@ UnidentifiedPadsReport& PadsReport()
 
 void InstallUnidentifiedPadsReport(UnidentifiedPadsReport report) { PadsReport() = std::move(report); }
 
-PartIdSummary FinishPartIdentification(CLayerTable& design, const char* title, bool failedOrCancelled,
-                                       CAnalysisErrorList* errors, const PartIdFinish& finish)
+namespace {
+
+PartIdPasteGeneration& PasteGeneration()
 {
-    PartIdSummary summary = FinishPartIdentification(design, title, failedOrCancelled, errors);
-    if (errors && errors->GetCount() > 0) {
+    static PartIdPasteGeneration generate;
+    return generate;
+}
+
+tagPASTEGENERATION& PasteOptionsOfRun()
+{
+    static CSessionValue<tagPASTEGENERATION> v(SessionTier::Domain, "assembly.partIdPasteOptions");
+    return *v;
+}
+
+bool AnyThroughHolePin(const CFootPrint& fp)
+{
+    for (int i = 0; i < fp.GetPinCount(); ++i)
+        if (fp.IsPinThroughHole(i))
+            return true;
+    return false;
+}
+
+// The common end of every run: the one-pin footprints put off, the candidate set emptied, the
+// list of errors filed (a run's own finish), paste generated when asked, the summary logged and the
+// unidentified pads reported when asked and the run went to its end.
+PartIdSummary FinishRun(CLayerTable& design, const char* title, bool failedOrCancelled, CAnalysisErrorList* errors,
+                        const PartIdFinish* finish)
+{
+    // One-pin footprints the two-pin check put off, under their own tolerance.
+    ProcessDeferredOnePinFootprints(design, errors);
+    ClearTwoPinCandidates(TwoPinCandidates());
+    const std::string runTitle = title ? title : "Part Identification";
+    if (finish && errors && errors->GetCount() > 0) {
         errors->stopTime = std::time(nullptr);
         // The results own a copy: the run's list goes with the run.
         AddCopyOfErrorList(AnalysisResults(), *errors);
     }
-    if (finish.reportUnidentified && !failedOrCancelled) {
+    PartIdSummary summary;
+    summary.failed = failedOrCancelled;
+    summary.found = CountPartBlocks(design) - RememberedPartCount();
+    summary.text = summary.found <= 0 ? std::string("Found no part instances.")
+                                      : "Found " + std::to_string(summary.found) + " part instances.";
+    if (finish && finish->generatePaste) {
+        if (PasteGeneration()) {
+            const std::string result = PasteGeneration()(design, PasteOptionsForParts(design, PasteOptionsOfRun()));
+            if (!result.empty())
+                summary.text += "\n\n" + result;
+        } else {
+            AddLogLine(runTitle + ": no paste generation is available; no paste was made.", LOG_WARNING);
+        }
+    }
+    AddLogLine(runTitle + " : " + summary.text, LOG_INFORMATION);
+    if (finish && finish->reportUnidentified && !failedOrCancelled) {
         if (PadsReport())
-            PadsReport()(design, finish.top, finish.bottom);
+            PadsReport()(design, finish->top, finish->bottom);
         else
-            AddLogLine(std::string(title ? title : "Part Identification") +
-                           ": no report of unidentified pads is available; none was made.",
-                       LOG_WARNING);
+            AddLogLine(runTitle + ": no report of unidentified pads is available; none was made.", LOG_WARNING);
     }
     return summary;
+}
+
+}  // namespace
+
+void SetPartIdPasteOptions(const tagPASTEGENERATION& options) { PasteOptionsOfRun() = options; }
+
+const tagPASTEGENERATION& PartIdPasteOptions() { return PasteOptionsOfRun(); }
+
+void InstallPartIdPasteGeneration(PartIdPasteGeneration generate) { PasteGeneration() = std::move(generate); }
+
+tagPASTEGENERATION PasteOptionsForParts(const CLayerTable& design, const tagPASTEGENERATION& options)
+{
+    bool top = false, bottom = false;
+    const CFootPrintLibrary* library = FindFootPrintLibrary(design);
+    for (const CPartBlock* part : design.GetPartBlocks()) {
+        if (!part)
+            continue;
+        const CFootPrint* fp = library ? library->FindFootPrintById(static_cast<int>(part->FootPrintId)) : nullptr;
+        if (fp && AnyThroughHolePin(*fp))
+            top = bottom = true;
+        else if (part->Top)
+            top = true;
+        else
+            bottom = true;
+    }
+    tagPASTEGENERATION out = options;
+    if (!top) {
+        out.PasteTop = false;
+        out.TopSaveLayer = -1;
+    }
+    if (!bottom) {
+        out.PasteBot = false;
+        out.BottomSaveLayer = -1;
+    }
+    return out;
+}
+
+PartIdSummary FinishPartIdentification(CLayerTable& design, const char* title, bool failedOrCancelled,
+                                       CAnalysisErrorList* errors, const PartIdFinish& finish)
+{
+    return FinishRun(design, title, failedOrCancelled, errors, &finish);
 }
 
 PendingPartIdFinish& PendingPartIdentification()
@@ -463,16 +545,7 @@ PartIdSummary ResumePendingPartIdentification(CLayerTable& design)
 PartIdSummary FinishPartIdentification(CLayerTable& design, const char* title, bool failedOrCancelled,
                                        CAnalysisErrorList* errors)
 {
-    // One-pin footprints the two-pin check put off, under their own tolerance.
-    ProcessDeferredOnePinFootprints(design, errors);
-    ClearTwoPinCandidates(TwoPinCandidates());
-    PartIdSummary summary;
-    summary.failed = failedOrCancelled;
-    summary.found = CountPartBlocks(design) - RememberedPartCount();
-    summary.text = summary.found <= 0 ? std::string("Found no part instances.")
-                                      : "Found " + std::to_string(summary.found) + " part instances.";
-    AddLogLine(std::string(title ? title : "Part Identification") + " : " + summary.text, LOG_INFORMATION);
-    return summary;
+    return FinishRun(design, title, failedOrCancelled, errors, nullptr);
 }
 
 PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& settings, const PartQuestion& ask,
@@ -588,7 +661,8 @@ PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& se
         // the report asked for wait for it as well.
         PendingPartIdentification() =
             PendingPartIdFinish{true, std::make_shared<CAnalysisErrorList>(errors),
-                                PartIdFinish{settings.reportUnidentifiedPads, top != nullptr, bottom != nullptr},
+                                PartIdFinish{settings.reportUnidentifiedPads, top != nullptr, bottom != nullptr,
+                                             settings.generatePaste},
                                 title, {}};
         PartIdSummary pending;
         pending.found = CountPartBlocks(design) - RememberedPartCount();
@@ -597,7 +671,7 @@ PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& se
     }
     PartIdSummary summary = FinishPartIdentification(
         design, title, !ok || cancelled, &errors,
-        PartIdFinish{settings.reportUnidentifiedPads, top != nullptr, bottom != nullptr});
+        PartIdFinish{settings.reportUnidentifiedPads, top != nullptr, bottom != nullptr, settings.generatePaste});
     summary.failed = !ok;
     summary.cancelled = cancelled;
     return summary;

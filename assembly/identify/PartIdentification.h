@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "stencil/PasteGenerationOptions.h"
+
 class CAnalysisErrorList;
 class CDbFlash;
 class CDevice;
@@ -89,12 +91,26 @@ struct PartIdSummary {
 PartIdSummary FinishPartIdentification(CLayerTable& design, const char* title, bool failedOrCancelled,
                                        CAnalysisErrorList* errors);
 // What a run asks of its finish beyond the count: whether the pads left free are reported, and for
-// which sides.
+// which sides; whether paste is generated for the parts (with the options last handed over).
 struct PartIdFinish {
     bool reportUnidentified = false;
     bool top = true;
     bool bottom = true;
+    bool generatePaste = false;
 };
+
+// The paste options of the run that generates paste at its finish (the window's "Paste
+// Options...", or the stored ones); a session value.
+void SetPartIdPasteOptions(const tagPASTEGENERATION& options);
+const tagPASTEGENERATION& PartIdPasteOptions();
+// A side keeps its paste only when some part needs it there: a part on that side, or a part with
+// a through-hole pin (paste on both sides); a side without loses its reference layer too.
+tagPASTEGENERATION PasteOptionsForParts(const CLayerTable& design, const tagPASTEGENERATION& options);
+// Paste generation, which lives above this library: runs it on the design with the options and
+// gives its result text ("Stencil generation completed successfully." ...). Installed by the
+// composition root; without it a finish that asks for paste logs that none was made.
+using PartIdPasteGeneration = std::function<std::string(CLayerTable& design, const tagPASTEGENERATION& options)>;
+void InstallPartIdPasteGeneration(PartIdPasteGeneration generate);
 // As above; a list of errors that holds any is also filed with the analysis results (a copy, the
 // caller keeps its own), and the unidentified-pads report runs when asked and the run neither
 // failed nor was cancelled.

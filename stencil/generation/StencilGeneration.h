@@ -8,26 +8,11 @@
 #include <vector>
 
 #include "core/StringTable.h"
+#include "stencil/PasteGenerationOptions.h"
 
 class CLayer;
 class CLayerTable;
 
-// The settings section of the options and their dialog.
-inline constexpr const char* kPasteGenerationSection = "Paste Generation";
-
-struct tagPASTEGENERATION {
-    STRID ShapeSet = 0;  // 0: none
-    bool PasteTop = true;
-    bool PasteBot = true;
-    bool UsePinShape = true;  // a pin without an assigned shape gets a copy of its pad
-    bool Update = true;  // pins that already have a paste item get a new one
-    bool IgnoreNoPopulate = false;  // unpopulated parts are processed too
-    int32_t TopSaveLayer = -1;  // reference layers whose flashes under new openings go; -1 none
-    int32_t BottomSaveLayer = -1;
-};
-
-// The options from the settings, each with its default.
-void LoadStencilGenerationOptions(tagPASTEGENERATION& options);
 // The macro form: the set from the settings (the library's first when that names none of its
 // sets), both sides, no pad copies, no update, no reference layers; IgnoreNoPopulate kept.
 void InitMacroStencilGenerationOptions(CLayerTable& design, tagPASTEGENERATION& options);

@@ -32,6 +32,7 @@
 #include "model/UndoRecorder.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
+#include "stencil/StencilShapeSet.h"
 #include "support/ShownTexts.h"
 
 namespace partiddlg_test {
@@ -498,6 +499,217 @@ TEST_F(PartIdDialogTest, ReportUnidentifiedPadsReachesTheRunAndIsKeptPerMode)
             EXPECT_EQ(again.reportPads, on);
         }
     }
+}
+
+// The window's buttons as a script answers them: the paste options it leaves, a library it loads.
+class ScriptedWindowServices final : public IPartIdWindowServices {
+public:
+    bool ChoosePasteOptions(CLayerTable&, bool topHasLayer, bool bottomHasLayer, tagPASTEGENERATION& options) override
+    {
+        sides = {topHasLayer, bottomHasLayer};
+        if (!answer)
+            return false;
+        options = *answer;
+        return true;
+    }
+    bool LoadFootprintLibrary(CLayerTable& design) override
+    {
+        if (!loads)
+            return false;
+        CFootPrintLibrary& library = GetFootPrintLibrary(design);
+        library.NewFootPrint()->selected = 0;
+        library.NewFootPrint()->selected = 0;
+        return true;
+    }
+    bool SelectFootprints(CLayerTable&) override { return ++selections > 0; }
+    std::optional<tagPASTEGENERATION> answer;
+    std::pair<bool, bool> sides{false, false};
+    bool loads = true;
+    int selections = 0;
+};
+
+class PartIdPasteTest : public PartIdDialogTest {
+protected:
+    void SetUp() override
+    {
+        PartIdDialogTest::SetUp();
+        InstallPartIdWindowServices(&m_services);
+        Typed(0, LT_TOP);
+        Typed(1, LT_BOTTOM);
+    }
+    void TearDown() override
+    {
+        InstallPartIdWindowServices(nullptr);
+        PartIdDialogTest::TearDown();
+    }
+    CFootPrintLibrary& Library() { return GetFootPrintLibrary(*m_table); }
+    void AddShapeSet(const char* name) { Library().shapeSets.push_back(std::make_unique<CStencilShapeSet>(name)); }
+    ScriptedWindowServices m_services;
+};
+
+TEST_F(PartIdPasteTest, GeneratePasteIsTheLibraryModesAndTurnsThePasteSlotsToNew)
+{
+    for (const PartIdMode mode : {PartIdMode::Package, PartIdMode::Select}) {
+        CPartIdDialogModel model(mode, *m_table);
+        model.Open();
+        EXPECT_FALSE(model.GeneratePasteEnabled());
+        model.SetGeneratePaste(true);
+        EXPECT_FALSE(model.generatePaste);
+        EXPECT_FALSE(model.PasteOptionsEnabled());
+    }
+    m_table->GetLayer(3)->Type = LT_PASTE_BOT;  // the bottom's paste slot has its layer
+    CPartIdDialogModel model(PartIdMode::Library, *m_table);
+    model.Open();
+    EXPECT_TRUE(model.GeneratePasteEnabled());
+    EXPECT_FALSE(model.PasteOptionsEnabled());
+    EXPECT_FALSE(model.ChoosePasteOptions());
+    EXPECT_EQ(model.layerSlots[kSlotTopPaste].text, "None");
+    model.SetGeneratePaste(true);
+    EXPECT_TRUE(model.PasteOptionsEnabled());
+    EXPECT_EQ(model.layerSlots[kSlotTopPaste].text, "New");
+    EXPECT_EQ(model.layerSlots[kSlotBottomPaste].text, "4");
+    model.PickSlot(kSlotTopPaste, -1);
+    EXPECT_EQ(model.layerSlots[kSlotTopPaste].text, "New");
+    model.SetGeneratePaste(false);
+    EXPECT_EQ(model.layerSlots[kSlotTopPaste].text, "None");
+    EXPECT_EQ(model.layerSlots[kSlotBottomPaste].text, "4");
+}
+
+TEST_F(PartIdPasteTest, OkTakesTheShapeSetOrRefusesWithItsReason)
+{
+    Library().NewFootPrint();
+    const STRID s1 = StringId("S1"), gone = StringId("Gone");
+    tagPASTEGENERATION none;
+    none.ShapeSet = 0;
+    tagPASTEGENERATION other;
+    other.ShapeSet = gone;
+    tagPASTEGENERATION chosen;
+    chosen.ShapeSet = s1;
+    chosen.PasteBot = false;
+    struct Case {
+        const char* what;
+        bool shapeSet;  // the library has "S1"
+        const char* stored;  // "Stencil Shape Set:" of the settings
+        const tagPASTEGENERATION* answer;  // "Paste Options..." left these; null: not pressed
+        const char* refusal;
+        STRID taken;
+    } cases[] = {
+        {"no set anywhere", false, "", nullptr, "Shape set not defined for paste generation, cannot generate paste.", 0},
+        {"the stored set", true, "S1", nullptr, nullptr, s1},
+        {"a stored set the library lacks: its first", true, "Gone", nullptr, nullptr, s1},
+        {"none stored: its first", true, "", nullptr, nullptr, s1},
+        {"chosen none", true, "S1", &none,
+         "Shape set not defined for paste generation, use \"Paste Options...\" to update.", 0},
+        {"chosen one the library lacks", true, "S1", &other,
+         "Shape set not defined in current library for paste generation, use \"Paste Options...\" to update.", 0},
+        {"chosen", false, "", &chosen, "Shape set not defined in current library for paste generation, use "
+                                       "\"Paste Options...\" to update.", 0},
+        {"chosen, in the library", true, "", &chosen, nullptr, s1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Library().shapeSets.clear();
+        if (c.shapeSet)
+            AddShapeSet("S1");
+        AppSettings().PutString("Settings", "Stencil Shape Set:", c.stored);
+        AppSettings().PutInt("Paste Generation", "Paste Top", 0);
+        SetPartIdPasteOptions(tagPASTEGENERATION{});
+        CPartIdDialogModel model(PartIdMode::Library, *m_table);
+        model.Open();
+        model.SetGeneratePaste(true);
+        if (c.answer) {
+            m_services.answer = *c.answer;
+            ASSERT_TRUE(model.ChoosePasteOptions());
+            EXPECT_TRUE(model.PasteOptionsChosen());
+        }
+        const std::optional<std::string> refusal = model.Ok();
+        if (c.refusal) {
+            EXPECT_EQ(refusal, std::optional<std::string>(c.refusal));
+            continue;
+        }
+        ASSERT_EQ(refusal, std::nullopt);
+        EXPECT_TRUE(model.RunSettings().generatePaste);
+        EXPECT_EQ(PartIdPasteOptions().ShapeSet, c.taken);
+        // Chosen options are the run's; else the stored ones (here "Paste Top" 0).
+        EXPECT_EQ(PartIdPasteOptions().PasteTop, c.answer != nullptr);
+        EXPECT_EQ(PartIdPasteOptions().PasteBot, c.answer == nullptr);
+    }
+}
+
+TEST_F(PartIdPasteTest, GeneratePasteOffLeavesTheOptionsAndIsKeptPerMode)
+{
+    Library().NewFootPrint();
+    AddShapeSet("S1");
+    tagPASTEGENERATION before;
+    before.ShapeSet = StringId("Before");
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        SetPartIdPasteOptions(before);
+        CPartIdDialogModel model(PartIdMode::Library, *m_table);
+        model.Open();
+        model.SetGeneratePaste(on);
+        ASSERT_EQ(model.Ok(), std::nullopt);
+        EXPECT_EQ(model.RunSettings().generatePaste, on);
+        EXPECT_EQ(AppSettings().GetInt(kPartIdSection, "Library Generate Paste", -1), on ? 1 : 0);
+        EXPECT_EQ(PartIdPasteOptions().ShapeSet, StringId(on ? "S1" : "Before"));
+        CPartIdDialogModel again(PartIdMode::Library, *m_table);
+        again.Open();
+        EXPECT_EQ(again.generatePaste, on);
+        EXPECT_EQ(again.layerSlots[kSlotTopPaste].text, on ? "New" : "None");
+    }
+}
+
+TEST_F(PartIdPasteTest, PasteOptionsAreToldWhichSidesHaveALayer)
+{
+    struct Case {
+        const char* what;
+        bool top, bottom;  // slot 0 and slot 2 keep their layers
+        int topPaste, bottomPaste;  // layers picked into the modified slots, -1 none
+        std::pair<bool, bool> sides;
+    } cases[] = {
+        {"both electrical", true, true, -1, -1, {true, true}},
+        {"top only", true, false, -1, -1, {true, false}},
+        {"bottom by its modified slot", true, false, -1, 4, {true, true}},
+    };
+    m_table->GetLayer(4)->Type = LT_UNDEFINED;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPartIdDialogModel model(PartIdMode::Library, *m_table);
+        model.Open();
+        model.SetGeneratePaste(true);
+        if (!c.top)
+            model.SetSlotLayer(kSlotTop, -1);
+        if (!c.bottom)
+            model.SetSlotLayer(kSlotBottom, -1);
+        model.PickSlot(kSlotTopPaste, c.topPaste);
+        model.PickSlot(kSlotBottomPaste, c.bottomPaste);
+        m_services.answer.reset();
+        EXPECT_FALSE(model.ChoosePasteOptions()) << "cancelled";
+        EXPECT_FALSE(model.PasteOptionsChosen());
+        EXPECT_EQ(m_services.sides, c.sides);
+    }
+}
+
+TEST_F(PartIdPasteTest, LoadLibrarySelectsEveryFootprintAndEnablesSelectFootprints)
+{
+    CPartIdDialogModel model(PartIdMode::Library, *m_table);
+    model.Open();
+    EXPECT_FALSE(model.SelectFootprintsEnabled());
+    EXPECT_FALSE(model.SelectFootprints());
+    m_services.loads = false;
+    EXPECT_FALSE(model.LoadLibrary());
+    m_services.loads = true;
+    ASSERT_TRUE(model.LoadLibrary());
+    ASSERT_EQ(Library().footprints.size(), 2u);
+    for (const auto& fp : Library().footprints)
+        EXPECT_EQ(fp->selected, 1);
+    EXPECT_TRUE(model.SelectFootprintsEnabled());
+    EXPECT_TRUE(model.SelectFootprints());
+    EXPECT_EQ(m_services.selections, 1);
+    CPartIdDialogModel package(PartIdMode::Package, *m_table);
+    package.Open();
+    EXPECT_FALSE(package.SelectFootprintsEnabled());
+    EXPECT_FALSE(package.LoadLibrary());
 }
 
 TEST_F(PartIdDialogTest, SaveToRegistryZeroWritesNothing)

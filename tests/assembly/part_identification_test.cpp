@@ -429,4 +429,67 @@ TEST_F(PartIdentificationTest, TheFinishFilesAPartErrorListOnlyWhenItHoldsErrors
     }
 }
 
+// With "Generate Paste" the finish runs paste generation with the options handed over, a side
+// kept only where a part needs its paste, and its result follows the count in the summary.
+TEST_F(PartIdentificationTest, GeneratePasteKeepsTheSidesThatHavePartsAndAddsItsResult)
+{
+    struct Case {
+        const char* what;
+        bool generate;
+        int side;  // the one placement's side, -1 none
+        bool through;
+        bool top, bottom;  // paste asked on each side
+        const char* text;
+    } cases[] = {
+        {"off", false, kTop, false, true, true, "Found 1 part instances."},
+        {"a top part", true, kTop, false, true, false,
+         "Found 1 part instances.\n\nStencil generation completed successfully."},
+        {"a bottom part", true, kBottom, false, false, true,
+         "Found 1 part instances.\n\nStencil generation completed successfully."},
+        {"a through-hole part on the bottom", true, kBottom, true, true, true,
+         "Found 1 part instances.\n\nStencil generation completed successfully."},
+        {"no part", true, -1, false, false, false,
+         "Found no part instances.\n\nStencil generation completed successfully."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        for (CPin& pin : m_fp->pins)
+            pin.mountType = c.through ? PIN_MOUNT_THROUGH : PIN_MOUNT_SURFACE;
+        if (c.side >= 0)
+            Place(c.side, TPt<int>(700000, 300000), 0, c.side == kBottom);
+        tagPASTEGENERATION handed;
+        handed.ShapeSet = StringId("Set");
+        handed.TopSaveLayer = 2;
+        handed.BottomSaveLayer = 3;
+        SetPartIdPasteOptions(handed);
+        int calls = 0;
+        tagPASTEGENERATION seen;
+        InstallPartIdPasteGeneration([&](CLayerTable& design, const tagPASTEGENERATION& options) {
+            ++calls;
+            EXPECT_EQ(&design, m_table.get());
+            seen = options;
+            return std::string("Stencil generation completed successfully.");
+        });
+        CPartIdDlg settings = NoPrompt();
+        settings.generatePaste = c.generate;
+        const PartIdSummary summary = IdentifyPartsFromLibrary(*m_table, settings);
+        InstallPartIdPasteGeneration({});
+        EXPECT_EQ(summary.text, c.text);
+        EXPECT_EQ(calls, c.generate ? 1 : 0);
+        if (!c.generate)
+            continue;
+        EXPECT_EQ(seen.ShapeSet, StringId("Set"));
+        EXPECT_EQ(seen.PasteTop, c.top);
+        EXPECT_EQ(seen.TopSaveLayer, c.top ? 2 : -1);
+        EXPECT_EQ(seen.PasteBot, c.bottom);
+        EXPECT_EQ(seen.BottomSaveLayer, c.bottom ? 3 : -1);
+    }
+    // Without paste generation in the program the count is all, and the log says why.
+    CPartIdDlg settings = NoPrompt();
+    settings.generatePaste = true;
+    EXPECT_EQ(IdentifyPartsFromLibrary(*m_table, settings).text, "Found no part instances.");
+}
+
 }  // namespace partid_test

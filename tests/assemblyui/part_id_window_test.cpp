@@ -60,6 +60,9 @@ TEST_F(PartIdWindowTest, WidgetsFollowTheModelAndOkIsRefusedUntilItPasses)
     EXPECT_FALSE(window.SlotEdit(kSlotBottom).isEnabled());
     EXPECT_FALSE(window.Silk().isEnabled());
     EXPECT_FALSE(window.GeneratePaste().isVisibleTo(&window));
+    EXPECT_FALSE(window.PasteOptions().isVisibleTo(&window));
+    EXPECT_FALSE(window.LoadLibrary().isVisibleTo(&window));
+    EXPECT_FALSE(window.AdditionalTop().isVisibleTo(&window));
     EXPECT_TRUE(window.SelectPackages().isVisibleTo(&window));
     EXPECT_EQ(window.Tolerance().text(), QStringLiteral("0.001000"));
     window.Bottom().click();
@@ -99,6 +102,45 @@ TEST_F(PartIdWindowTest, TypedLayerRefusedAsTheEditLosesTheFocus)
     window.OnSlotEdited(kSlotBottom);
     EXPECT_EQ(pxtest::ShownBoxes(), std::vector<std::string>{"Warning: Specified layer must have data."});
     EXPECT_EQ(window.SlotEdit(kSlotBottom).text(), QStringLiteral("None"));
+}
+
+// The library mode's rows: "Generate Paste" enables "Paste Options..." and turns the empty paste
+// slots to "New"; "Select Footprints..." waits for a footprint; the select mode's additional sides
+// follow their electrical slots.
+TEST_F(PartIdWindowTest, LibraryAndSelectModesShowTheirOwnRows)
+{
+    CPartIdDialogModel model(PartIdMode::Library, *m_table);
+    model.Open();
+    CPartIdWindow window(model, nullptr);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Part Identification (Footprint Library)"));
+    EXPECT_TRUE(window.GeneratePaste().isVisibleTo(&window));
+    EXPECT_TRUE(window.GeneratePaste().isEnabled());
+    EXPECT_TRUE(window.PasteOptions().isVisibleTo(&window));
+    EXPECT_FALSE(window.PasteOptions().isEnabled());
+    EXPECT_TRUE(window.LoadLibrary().isVisibleTo(&window));
+    EXPECT_TRUE(window.SelectFootprints().isVisibleTo(&window));
+    EXPECT_FALSE(window.SelectFootprints().isEnabled());
+    EXPECT_FALSE(window.AdditionalTop().isVisibleTo(&window));
+    EXPECT_EQ(window.SlotEdit(kSlotTopPaste).text(), QStringLiteral("None"));
+    window.GeneratePaste().click();
+    EXPECT_TRUE(model.generatePaste);
+    EXPECT_TRUE(window.PasteOptions().isEnabled());
+    EXPECT_EQ(window.SlotEdit(kSlotTopPaste).text(), QStringLiteral("New"));
+    window.GeneratePaste().click();
+    EXPECT_FALSE(window.PasteOptions().isEnabled());
+    EXPECT_EQ(window.SlotEdit(kSlotTopPaste).text(), QStringLiteral("None"));
+
+    CPartIdDialogModel select(PartIdMode::Select, *m_table);
+    select.Open();
+    CPartIdWindow selectWindow(select, nullptr);
+    EXPECT_FALSE(selectWindow.GeneratePaste().isVisibleTo(&selectWindow));
+    EXPECT_FALSE(selectWindow.LoadLibrary().isVisibleTo(&selectWindow));
+    EXPECT_TRUE(selectWindow.AdditionalTop().isVisibleTo(&selectWindow));
+    EXPECT_TRUE(selectWindow.AdditionalTop().isEnabled());
+    EXPECT_FALSE(selectWindow.AdditionalBottom().isEnabled()) << "no bottom electrical layer";
+    selectWindow.AdditionalTop().click();
+    selectWindow.Ok().click();
+    EXPECT_FALSE(select.apiTop);
 }
 
 TEST_F(PartIdWindowTest, PackageListChecksReachTheLines)

@@ -67,6 +67,7 @@
 #include "netshared/Redline.h"
 #include "netshared/TransCode.h"
 #include "analysis/passives/PassiveQuery.h"
+#include "assembly/identify/PartIdentification.h"
 #include "assembly/identify/PartIdCompletion.h"
 #include "assembly/parts/CrossProbeLink.h"
 #include "assembly/identify/PartIdDialog.h"
@@ -367,6 +368,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "assembly.partIdSettings",
                                   "assembly.partIdRecords",
                                   "assembly.partIdPendingFinish",
+                                  "assembly.partIdPasteOptions",
                                   "assembly.partsReleasedByEdits",
                                   "assembly.roundPadDivisor",
                                   "assembly.samePrefixAnswer",
@@ -823,6 +825,15 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         // A run waiting for the two-pin pick does not outlive the session.
         {"assembly.partIdPendingFinish", [] { PendingPartIdentification().pending = true; },
          [] { return !PendingPartIdentification().pending && !PendingPartIdentification().errors; }},
+        // The paste options a run handed over go with the session.
+        {"assembly.partIdPasteOptions",
+         [] {
+             tagPASTEGENERATION o;
+             o.ShapeSet = StringId("Set");
+             o.TopSaveLayer = 3;
+             SetPartIdPasteOptions(o);
+         },
+         [] { return PartIdPasteOptions().ShapeSet == 0 && PartIdPasteOptions().TopSaveLayer == -1; }},
         {"stencilgen.nonPartPadBoxSuppressed", [] { SetNonPartPadBoxSuppressed(true); },
          [] { return !NonPartPadBoxSuppressed(); }},
         // The quick conversion's count for the macro status starts again with the session.

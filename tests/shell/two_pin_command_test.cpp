@@ -2,6 +2,7 @@
 // pair in the message box, and the scripted answer decides; closing the box makes no part.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
 #include "shell/TwoPinSelectionCommand.h"
+#include "stencil/StencilShapeSet.h"
 #include "stencil/generation/NonPartPads.h"
 
 namespace {
@@ -487,6 +489,38 @@ TEST_F(TwoPinCommandTest, EscapeAsksAboutTheCandidatesLeftAndNothingStartsWithou
     EXPECT_TRUE(TwoPinCandidates().Empty());
     EXPECT_TRUE(design.GetPartBlocks().empty());
     EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "Found no part instances.");
+}
+
+// "Generate Paste" in the window: the run ends in paste generation with the stored options (the
+// library's first shape set taking the place of none), on the sides that have parts, and its result
+// follows the count in the summary.
+TEST_F(TwoPinCommandTest, GeneratePasteGivesTheNewPartsTheirPaste)
+{
+    CLayer* top = TwoPinBoard();
+    ASSERT_NE(top, nullptr);
+    CLayerTable& design = *GetLayerTable();
+    GetFootPrintLibrary(design).shapeSets.push_back(std::make_unique<CStencilShapeSet>("Set 1"));
+    GetFootPrintLibrary(design).footprints.front()->NewDevice("R0603_DEV");
+    AppSettings().PutInt(kPartIdSection, "Library Generate Paste", 1);
+    AddPad(*top, 0, 0);
+    AddPad(*top, kPitch, 0);
+    PartIdSummaryOnlyWithShift() = false;
+    HeadlessUiPort().Clear();
+    ResetLogList();
+    EXPECT_EQ(DispatchCommand(3110), 1);
+    ASSERT_EQ(design.GetPartBlocks().size(), 1u);
+    const CLayer* paste = design.FindLayerByType(LT_PASTE_TOP);
+    ASSERT_NE(paste, nullptr);
+    int flashes = 0;
+    for (int64_t i = 0; i < paste->GetSlotCount(); ++i)
+        if (const CItemSlot* s = paste->GetSlot(i); s && s->HasLiveItem() && s->item->GetType() == ITEM_FLASH)
+            ++flashes;
+    EXPECT_EQ(flashes, 2);
+    EXPECT_EQ(design.FindLayerByType(LT_PASTE_BOT), nullptr) << "no part on the bottom";
+    const auto messages = HeadlessUiPort().Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().request.caption, "Part Identification");
+    EXPECT_EQ(messages.back().request.text, "Found 1 part instances.\n\nStencil generation completed successfully.");
 }
 
 }  // namespace

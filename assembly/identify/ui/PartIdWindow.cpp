@@ -1,5 +1,6 @@
 #include "assembly/identify/ui/PartIdWindow.h"
 
+#include <initializer_list>
 #include <string>
 
 #include <QCheckBox>
@@ -105,11 +106,32 @@ CPartIdWindow::CPartIdWindow(CPartIdDialogModel& model, QWidget* parent) : QDial
     m_noPrompts = new QCheckBox(PartIdText("Do not prompt for component information"), this);
     layout->addWidget(m_report);
     layout->addWidget(m_noPrompts);
+    // One row: "Generate Paste" with "Paste Options..." (Library mode), or "Find Additional Part
+    // Instances On:" with its two sides (Select mode).
+    auto* pasteRow = new QHBoxLayout;
     m_paste = new QCheckBox(PartIdText("Generate Paste"), this);
-    layout->addWidget(m_paste);
-    m_paste->setVisible(model.LibraryButtonsShown());
-    // Paste generation is not part of the program yet (see README).
-    m_paste->setEnabled(model.GeneratePasteEnabled());
+    m_pasteOptions = new QPushButton(PartIdText("Paste Options..."), this);
+    m_additional = new QLabel(PartIdText("Find Additional Part Instances On:"), this);
+    m_additionalTop = new QCheckBox(PartIdText("Top Layer"), this);
+    m_additionalBottom = new QCheckBox(PartIdText("Bottom Layer"), this);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_paste, m_pasteOptions, m_additional, m_additionalTop,
+                                                       m_additionalBottom})
+        pasteRow->addWidget(w);
+    pasteRow->addStretch();
+    layout->addLayout(pasteRow);
+    m_paste->setVisible(model.GeneratePasteEnabled());
+    m_pasteOptions->setVisible(model.GeneratePasteEnabled());
+    for (QWidget* w : std::initializer_list<QWidget*>{m_additional, m_additionalTop, m_additionalBottom})
+        w->setVisible(model.AdditionalShown());
+    auto* libraryRow = new QHBoxLayout;
+    m_loadLibrary = new QPushButton(PartIdText("Load Library..."), this);
+    m_selectFootprints = new QPushButton(PartIdText("Select Footprints..."), this);
+    libraryRow->addWidget(m_loadLibrary);
+    libraryRow->addWidget(m_selectFootprints);
+    libraryRow->addStretch();
+    layout->addLayout(libraryRow);
+    m_loadLibrary->setVisible(model.LibraryButtonsShown());
+    m_selectFootprints->setVisible(model.LibraryButtonsShown());
     auto* buttons = new QHBoxLayout;
     m_selectPackages = new QPushButton(PartIdText("Select Packages"), this);
     m_selectPackages->setVisible(model.SelectPackagesShown() && model.PackageLines());
@@ -122,6 +144,26 @@ CPartIdWindow::CPartIdWindow(CPartIdDialogModel& model, QWidget* parent) : QDial
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
 
+    connect(m_paste, &QCheckBox::clicked, this, [this] {
+        Read();
+        m_model.SetGeneratePaste(m_paste->isChecked());
+        Follow();
+    });
+    connect(m_pasteOptions, &QPushButton::clicked, this, [this] {
+        Read();
+        m_model.ChoosePasteOptions();
+        Follow();
+    });
+    connect(m_loadLibrary, &QPushButton::clicked, this, [this] {
+        Read();
+        m_model.LoadLibrary();
+        Follow();
+    });
+    connect(m_selectFootprints, &QPushButton::clicked, this, [this] {
+        Read();
+        m_model.SelectFootprints();
+        Follow();
+    });
     for (QCheckBox* box : {m_top, m_bottom, m_twoPin, m_silk})
         connect(box, &QCheckBox::clicked, this, [this, box] {
             Read();
@@ -153,6 +195,10 @@ void CPartIdWindow::Read()
     m_model.SetSilk(m_silk->isChecked());
     m_model.reportPads = m_report->isChecked();
     m_model.noPrompts = m_noPrompts->isChecked();
+    if (m_model.AdditionalShown()) {
+        m_model.apiTop = m_additionalTop->isChecked();
+        m_model.apiBottom = m_additionalBottom->isChecked();
+    }
     m_model.toleranceText = m_tolerance->text().toStdString();
     for (int slot = 0; slot < kPartIdSlotCount; ++slot) {
         const std::string text = m_edits[static_cast<size_t>(slot)]->text().toStdString();
@@ -173,6 +219,12 @@ void CPartIdWindow::Follow()
     m_report->setChecked(m_model.reportPads);
     m_noPrompts->setChecked(m_model.noPrompts);
     m_paste->setChecked(m_model.generatePaste);
+    m_pasteOptions->setEnabled(m_model.PasteOptionsEnabled());
+    m_selectFootprints->setEnabled(m_model.SelectFootprintsEnabled());
+    m_additionalTop->setChecked(m_model.apiTop);
+    m_additionalTop->setEnabled(m_model.AdditionalTopEnabled());
+    m_additionalBottom->setChecked(m_model.apiBottom);
+    m_additionalBottom->setEnabled(m_model.AdditionalBottomEnabled());
     if (m_tolerance->text().isEmpty())
         m_tolerance->setText(QString::fromStdString(m_model.toleranceText));
     for (int slot = 0; slot < kPartIdSlotCount; ++slot) {

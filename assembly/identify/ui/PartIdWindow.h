@@ -10,6 +10,7 @@
 #include "assembly/identify/PartIdDialog.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -25,6 +26,11 @@ public:
     QCheckBox& ReportPads() { return *m_report; }
     QCheckBox& NoPrompts() { return *m_noPrompts; }
     QCheckBox& GeneratePaste() { return *m_paste; }
+    QPushButton& PasteOptions() { return *m_pasteOptions; }
+    QPushButton& LoadLibrary() { return *m_loadLibrary; }
+    QPushButton& SelectFootprints() { return *m_selectFootprints; }
+    QCheckBox& AdditionalTop() { return *m_additionalTop; }
+    QCheckBox& AdditionalBottom() { return *m_additionalBottom; }
     QLineEdit& Tolerance() { return *m_tolerance; }
     QLineEdit& SlotEdit(int slot) { return *m_edits[static_cast<size_t>(slot)]; }
     QToolButton& SlotButton(int slot) { return *m_picks[static_cast<size_t>(slot)]; }
@@ -48,6 +54,12 @@ private:
     QCheckBox* m_report = nullptr;
     QCheckBox* m_noPrompts = nullptr;
     QCheckBox* m_paste = nullptr;
+    QPushButton* m_pasteOptions = nullptr;
+    QLabel* m_additional = nullptr;
+    QCheckBox* m_additionalTop = nullptr;
+    QCheckBox* m_additionalBottom = nullptr;
+    QPushButton* m_loadLibrary = nullptr;
+    QPushButton* m_selectFootprints = nullptr;
     QLineEdit* m_tolerance = nullptr;
     std::array<QLineEdit*, kPartIdSlotCount> m_edits{};
     std::array<QToolButton*, kPartIdSlotCount> m_picks{};
