@@ -13,6 +13,7 @@
 
 #include "analysis/AnalysisError.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/HotKeys.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
@@ -259,11 +260,13 @@ bool MapPadsToCopper(CLayerTable& design, std::vector<CDbFlash*>& pads, int tole
 
 namespace {
 
+bool ShiftHeld() { return (GetModifierKeys() & kHotKeyShift) != 0; }
+
 // The device of a footprint the pads fit: its first one while "Select Device" shows only with
-// Shift, else the dialog's choice; null for a cancel.
+// Shift and Shift is up, else the dialog's choice; null for a cancel.
 CDevice* ChooseFoundFootprintDevice(CFootPrint& fp)
 {
-    if (SelectDeviceShiftOnly())
+    if (SelectDeviceShiftOnly() && !ShiftHeld())
         return fp.devices.empty() ? nullptr : fp.devices.front().get();
     CDeviceSelectDlg dialog(&fp, SelectDeviceShiftOnly());
     if (!RunSelectDevice(dialog))
@@ -315,8 +318,8 @@ CFootPrint* NewFootprintFromPins(CFootPrintLibrary& library, const std::vector<C
     fp->name = proposedName.empty() ? fp->GetDefaultName()
                                     : (library.FindFootPrintByName(proposedName) ? library.UniqueFootPrintName(proposedName)
                                                                                  : proposedName);
-    // Shift is never seen held here, as for the device dialogs: a kept shift-only choice skips.
-    if (!silent && !FootprintInfoShiftOnly()) {
+    // A kept shift-only choice skips the window unless Shift is held.
+    if (!silent && (!FootprintInfoShiftOnly() || ShiftHeld())) {
         CFootPrintInfoDlg info(&library, fp->name, PinsPickedInOrder(), KeepPinsInSelectedOrderChoice(),
                                FootprintInfoShiftOnly());
         if (!RunFootprintInfoDialog(info))

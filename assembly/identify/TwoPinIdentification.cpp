@@ -17,6 +17,7 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
+#include "appsvc/Color.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
@@ -36,6 +37,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/Block.h"
+#include "model/Browse.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
@@ -674,18 +676,57 @@ int TwoPinPhase2(CFP2PinsSet& set, CLayerTable& design, CAnalysisErrorList* erro
     return made;
 }
 
+namespace {
+
+// The pair asked about, highlighted in the review's colour while the question is open: the view
+// goes to it unless it fills 40 % of the view already (then only the highlight is drawn, or the
+// view redrawn when the side shown changed); the highlight goes and the view is redrawn after.
+class CPadPairHighlight {
+public:
+    CPadPairHighlight(const CLayerTable& design, const CFP2Pins& candidate, bool sideChanged)
+    {
+        for (const PadRef& ref : {candidate.padA, candidate.padB}) {
+            const CDbFlash* pad = ResolvePad(design, ref);
+            CLayer* layer = pad ? pad->GetLayer() : nullptr;
+            if (CItemSlot* slot = layer ? layer->GetSlot(ref.index) : nullptr)
+                m_pads.push_back(CDbSelectedItem{0, slot});
+        }
+        m_colour = ProgramColors().IndexFromName("DarkSlateGray");
+        if (!m_pads.empty())
+            m_slot = AnalysisView().AddHighlightProc(&m_pads, &m_colour);
+        const TRct<int> view = AnalysisView().GetViewRect();
+        const TRct<int>& e = candidate.extents;
+        const double viewArea = static_cast<double>(view.Width()) * view.Height();
+        const bool fills = viewArea > 0 && static_cast<double>(e.Width()) * e.Height() >= 0.4 * viewArea;
+        if (!e.IsEmpty() && !fills) {
+            TRct<int> around = e;
+            around.Inflate(10 * std::min(e.Width(), e.Height()));
+            AnalysisView().SetViewWindow(around);
+        } else if (sideChanged) {
+            AnalysisView().AutoRedraw();
+        } else if (m_slot >= 0) {
+            AnalysisView().CallHighlightProc(m_slot, -2, 1, 13);
+        }
+    }
+    ~CPadPairHighlight()
+    {
+        if (m_slot >= 0 && AnalysisView().IsHighlightProcData(m_slot, &m_pads))
+            AnalysisView().RemoveHighlightProc(m_slot);
+        AnalysisView().AutoRedraw();
+    }
+    CPadPairHighlight(const CPadPairHighlight&) = delete;
+    CPadPairHighlight& operator=(const CPadPairHighlight&) = delete;
+
+private:
+    CDbSelectedList m_pads;
+    int m_colour = 0;
+    int m_slot = -1;
+};
+
+}  // namespace
+
 int AskIsPart(const CFP2Pins& candidate, bool interactive)
 {
-    // The view on the pair, unless it fills 40 % of the view already.
-    const TRct<int> view = AnalysisView().GetViewRect();
-    const TRct<int>& e = candidate.extents;
-    const double viewArea = static_cast<double>(view.Width()) * view.Height();
-    const bool fills = viewArea > 0 && static_cast<double>(e.Width()) * e.Height() >= 0.4 * viewArea;
-    if (!e.IsEmpty() && !fills) {
-        TRct<int> around = e;
-        around.Inflate(10 * std::min(e.Width(), e.Height()));
-        AnalysisView().SetViewWindow(around);
-    }
     MessageRequest request;
     request.caption = "Ambiguous Part Orientation";
     request.text = "Are the selected pins a part instance?";
@@ -737,9 +778,10 @@ int TwoPinPhase3(CFP2PinsSet& set, CLayerTable& design, CAnalysisErrorList* erro
         const bool ambiguous = !c.silkOutline && shared;
         if (!ambiguous)
             return 0;
-        // The side of pad A is the one shown while the user decides.
+        // The side of pad A is the one shown while the user decides, the pair highlighted.
         const CDbFlash* a = ResolvePad(design, c.padA);
-        ShowBoardSide(design, !a || !a->GetLayer() || a->GetLayer()->Type == LT_TOP);
+        const bool sideChanged = ShowBoardSide(design, !a || !a->GetLayer() || a->GetLayer()->Type == LT_TOP);
+        const CPadPairHighlight highlight(design, c, sideChanged);
         const int answer = ask ? ask(c, offerInteractive) : AskIsPart(c, offerInteractive);
         // Interactive is an answer only where it was offered.
         return answer == 2 && !offerInteractive ? 1 : answer;

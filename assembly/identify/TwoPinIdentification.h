@@ -124,7 +124,8 @@ int TwoPinPhase2(CFP2PinsSet& set, CLayerTable& design, CAnalysisErrorList* erro
 // The ambiguity question: 0 part, 1 not a part, 2 interactive, 3 cancel.
 using TwoPinQuestion = std::function<int(const CFP2Pins& candidate, bool interactive)>;
 // "Are the selected pins a part instance?" (Yes, No, Interactive when asked for, Cancel) through
-// the message port; closing the box without a button answers No.
+// the message port; closing the box without a button answers No. Phase 3 shows the pair first:
+// its side, its two pads highlighted, the view on it.
 int AskIsPart(const CFP2Pins& candidate, bool interactive);
 // The rest become parts; an ambiguous one (no silk outline, a pad shared) only when the question
 // answers 0; 3 empties the set. Without a question installed, AskIsPart asks. With offerInteractive

@@ -33,6 +33,7 @@
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "stencil/StencilShapeSet.h"
+#include "support/HeldModifierKeys.h"
 #include "support/ShownTexts.h"
 
 namespace partiddlg_test {
@@ -155,19 +156,6 @@ struct UndoLabels final : CNullUndoRecorder {
     }
     int depth = 0;
     std::vector<std::string> labels;
-};
-
-struct ShiftKey final : IUserInput {
-    ShiftKey() { SetUserInput(this); }
-    ~ShiftKey() override { SetUserInput(nullptr); }
-    unsigned held = 0;
-    bool EscapeDown() override { return false; }
-    bool FocusInMainWindow() override { return true; }
-    void PumpOnce() override {}
-    bool PeekNext(tagINPUTMSG&) override { return false; }
-    bool PeekDrawingWindowKey(tagINPUTMSG&) override { return false; }
-    void RemoveDrawingWindowKey() override {}
-    unsigned ModifierKeys() override { return held; }
 };
 
 // Layers 1 top, 2 bottom, 3 top silk, 4 bottom silk; the two-pin check with silk on.
@@ -293,7 +281,7 @@ TEST_F(SilkCheckTest, CancelRefusesWithoutAWarning)
 TEST_F(SilkCheckTest, TheTickedBoxRepeatsTheAnswerUntilShiftIsHeld)
 {
     SilkBox(*m_table->GetLayer(2), 50000, 100000, true);
-    ShiftKey keys;
+    pxtest::HeldModifierKeys keys;
     struct Case {
         const char* name;
         unsigned held;

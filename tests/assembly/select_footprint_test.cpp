@@ -16,6 +16,7 @@
 #include "analysis/AnalysisError.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/HotKeys.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "assembly/footprints/FootPrintCatalog.h"
@@ -40,6 +41,7 @@
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
 #include "platform/UiPort.h"
+#include "support/HeldModifierKeys.h"
 
 namespace selectfp_test {
 
@@ -425,6 +427,18 @@ TEST_F(SelectFootprintTest, PromptsAskTheNewFootprintsNameAndMount)
     EXPECT_TRUE(r.partMade);
     EXPECT_EQ(window.shown.size(), 2u);
     EXPECT_EQ(Library().GetCount(), 2u);
+    // With Shift held it asks again.
+    pxtest::HeldModifierKeys keys;
+    keys.held = kHotKeyShift;
+    m_apertures.SetShape(kPadD + 11, ApShapeRectangle, 30000, 30000, 0, 0);
+    std::vector<CDbFlash*> third = {Flash(kTop, TPt<int>(5000000, 0), kPadD + 11),
+                                    Flash(kTop, TPt<int>(5100000, 0), kPadD + 11)};
+    window.name = "PAIR";
+    HeadlessUiPort().PushStringAnswer(std::string("R"));
+    r = IdentifyPartFromPins(*m_table, third, s, true, nullptr, ok);
+    EXPECT_TRUE(r.partMade);
+    EXPECT_EQ(window.shown.size(), 3u);
+    EXPECT_NE(Library().FindFootPrintByName("PAIR"), nullptr);
     SetFootprintInfoWindow(nullptr);
 }
 
@@ -454,17 +468,21 @@ TEST_F(SelectFootprintTest, PromptsAskTheDeviceOfAFootprintThatFits)
     struct Case {
         int pick;
         bool shiftOnly;
+        bool shift;  // Shift held: the shift-only window shows after all
         int shownAfter;
         CDevice* device;
     } const cases[] = {
-        {-1, false, 1, nullptr},
-        {1, false, 2, second},
-        {1, true, 2, fp.devices.front().get()},
+        {-1, false, false, 1, nullptr},
+        {1, false, false, 2, second},
+        {1, true, false, 2, fp.devices.front().get()},
+        {1, true, true, 3, second},
     };
+    pxtest::HeldModifierKeys keys;
     int at = 1500000;
     for (const Case& c : cases) {
         windows.pick = c.pick;
         SelectDeviceShiftOnly() = c.shiftOnly;
+        keys.held = c.shift ? kHotKeyShift : 0;
         asked = nullptr;
         pads = Place(kTop, TPt<int>(at, 500000), 0, false);
         at += 1000000;

@@ -1028,6 +1028,58 @@ TEST_F(TwoPinTest, TheReviewShowsTheOpenCandidatesAndGivesEverythingBack)
 }
 
 // A pick takes the part's outline and its rivals' off the review; the others stay highlighted.
+// While the ambiguity question is open its two pads are highlighted and the view is on them,
+// unless the pair already fills 40 % of the view (then only the highlight is drawn); the
+// highlight goes when the question is answered.
+TEST_F(TwoPinTest, TheQuestionHighlightsItsPairAndTakesTheHighlightAway)
+{
+    struct Case {
+        const char* what;
+        int viewTimesPair;  // the view's size in widths and heights of the pair's box
+        size_t windows;  // the view moved to the pair
+        int drawn;
+    } cases[] = {
+        {"a large view goes to the pair", 100, 1, 0},
+        {"a view the pair fills draws the highlight", 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        RecordingView view;
+        SetAnalysisView(&view);
+        // Only the top shows already: the question changes no side (else the view is redrawn).
+        m_layers[kBottom]->Visibility = 0;
+        CDbFlash* p[3];
+        for (int i = 0; i < 3; ++i)
+            p[i] = Flash(kTop, {i * kPitch, 0});
+        CFP2PinsSet set = CollectOnTop(*m_fp);
+        ASSERT_FALSE(set.top.empty());
+        // The pair's box as a pad of 0.6 x 0.7 mm gives it.
+        const TRct<int> pair(-30000, -35000, kPitch + 30000, 35000);
+        for (CFP2Pins& candidate : set.top)
+            candidate.extents = pair;
+        view.view = TRct<int>(pair.x1, pair.y1, pair.x1 + c.viewTimesPair * pair.Width(),
+                              pair.y1 + c.viewTimesPair * pair.Height());
+        std::vector<const CDbFlash*> highlighted;
+        int questions = 0;
+        const TwoPinQuestion ask = [&](const CFP2Pins&, bool) {
+            ++questions;
+            if (const auto* list = static_cast<const CDbSelectedList*>(view.data))
+                for (const CDbSelectedItem& item : *list)
+                    highlighted.push_back(static_cast<const CDbFlash*>(item.slot->item));
+            EXPECT_EQ(view.windows.size(), c.windows);
+            EXPECT_EQ(view.drawn, c.drawn);
+            return 0;
+        };
+        EXPECT_EQ(TwoPinPhase3(set, *m_table, nullptr, ask), 1);
+        EXPECT_EQ(questions, 1);
+        EXPECT_EQ(highlighted, (std::vector<const CDbFlash*>{p[0], p[1]}));
+        EXPECT_EQ(view.data, nullptr) << "the highlight is gone after the answer";
+        SetAnalysisView(nullptr);
+    }
+}
+
 TEST_F(TwoPinTest, APickTakesItsOutlinesOffTheReview)
 {
     RecordingView view;

@@ -37,6 +37,7 @@
 #include "shell/Document.h"
 #include "shell/TwoPinSelectionCommand.h"
 #include "stencil/StencilShapeSet.h"
+#include "support/HeldModifierKeys.h"
 #include "stencil/generation/NonPartPads.h"
 
 namespace {
@@ -97,19 +98,6 @@ protected:
                 return true;
         return false;
     }
-};
-
-struct HeldKeys final : IUserInput {
-    HeldKeys() { SetUserInput(this); }
-    ~HeldKeys() override { SetUserInput(nullptr); }
-    unsigned held = 0;
-    bool EscapeDown() override { return false; }
-    bool FocusInMainWindow() override { return true; }
-    void PumpOnce() override {}
-    bool PeekNext(tagINPUTMSG&) override { return false; }
-    bool PeekDrawingWindowKey(tagINPUTMSG&) override { return false; }
-    void RemoveDrawingWindowKey() override {}
-    unsigned ModifierKeys() override { return held; }
 };
 
 // Interactive hands the candidates not yet decided to the pick; the run's summary waits for the
@@ -237,7 +225,7 @@ TEST_F(TwoPinCommandTest, TheTickedSummaryShowsOnlyWithShift)
 {
     CLayer* top = TwoPinBoard();
     ASSERT_NE(top, nullptr);
-    HeldKeys keys;
+    pxtest::HeldModifierKeys keys;
     struct Case {
         const char* what;
         bool tick;  // the check box as the user leaves it
