@@ -6,12 +6,17 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -287,9 +292,77 @@ void DeflatePngRows(const uint8_t* rows, int count, int stride, int width, const
     piece.ok = ok;
 }
 
+// Threads that deflate a band's pieces, made with the first band and kept for the picture: a
+// thread started for each band is often put on the core of the thread drawing the next band and
+// waits for it, where a thread already made is woken on an idle one.
+class CPngDeflaters {
+public:
+    ~CPngDeflaters()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_work.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    // Runs the task on one of up to `threads` threads, or here when none can be made.
+    void Post(std::function<void()> task, unsigned threads)
+    {
+        if (m_threads.size() < threads) {
+            try {
+                m_threads.emplace_back([this] { Serve(); });
+            } catch (const std::system_error&) {
+            }
+        }
+        if (m_threads.empty()) {
+            task();
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_tasks.push_back(std::move(task));
+            ++m_unfinished;
+        }
+        m_work.notify_one();
+    }
+    // Until every task posted has run.
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [this] { return m_unfinished == 0; });
+    }
+
+private:
+    void Serve()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_work.wait(lock, [this] { return m_stop || !m_tasks.empty(); });
+            if (m_tasks.empty())
+                return;
+            std::function<void()> task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+            if (--m_unfinished == 0)
+                m_done.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_work, m_done;
+    std::deque<std::function<void()>> m_tasks;
+    size_t m_unfinished = 0;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};
+
 class CPngBandWriter : public IBandImageWriter {
 public:
-    ~CPngBandWriter() override { Join(); }
+    ~CPngBandWriter() override { m_deflaters.Wait(); }
     bool Open(const std::string& path, int width, int height) override
     {
         m_width = width;
@@ -343,14 +416,8 @@ public:
                 ToRgb(rows + static_cast<ptrdiff_t>(first - 1) * stride, width, above.data());
             DeflatePngRows(rows + static_cast<ptrdiff_t>(first) * stride, n, stride, width, above.data(), m_done[i]);
         };
-        for (unsigned i = 0; i < pieces; ++i) {
-            try {
-                m_workers.emplace_back(run, i);
-            } catch (const std::system_error&) {
-                // No thread to be had: this one deflates that piece.
-                run(i);
-            }
-        }
+        for (unsigned i = 0; i < pieces; ++i)
+            m_deflaters.Post([run, i] { run(i); }, pieces);
         ToRgb(rows + static_cast<ptrdiff_t>(count - 1) * stride, m_width, m_above.data());
         m_rowsLeft -= count;
         return true;
@@ -370,17 +437,11 @@ public:
     }
 
 private:
-    void Join()
-    {
-        for (std::thread& t : m_workers)
-            t.join();
-        m_workers.clear();
-    }
     // The band in flight joined and its pieces put in the stream; false (and the picture
     // closed to further rows) when a piece failed or the file could not be written.
     bool Finish()
     {
-        Join();
+        m_deflaters.Wait();
         bool ok = true;
         for (const tagPNGPIECE& p : m_done) {
             if (!ok || !p.ok) {
@@ -415,7 +476,7 @@ private:
     std::vector<uint8_t> m_pending;  // deflated, not yet in a chunk
     uLong m_adler = 1;
     std::vector<tagPNGPIECE> m_done;  // the band in flight's pieces, in order
-    std::vector<std::thread> m_workers;
+    CPngDeflaters m_deflaters;  // last, so its threads end before what they write into
 };
 
 struct tagJPEGERROR {
