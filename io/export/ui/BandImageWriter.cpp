@@ -422,6 +422,7 @@ public:
         m_rowsLeft -= count;
         return true;
     }
+    bool KeepsRows() const override { return true; }
     bool Commit() override
     {
         // A picture short of its rows is no picture.

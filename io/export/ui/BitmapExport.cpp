@@ -196,11 +196,6 @@ bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, con
     // The band after is drawn in the other port while a writer that keeps the rows still reads
     // them; the two take turns.
     std::unique_ptr<CQImageDrawPort> ahead;
-    if (layout.drawAhead && layout.bandCount > 1) {
-        ahead = std::make_unique<CQImageDrawPort>(layout.width, layout.bandHeight, 0);
-        if (ahead->Width() < layout.width || ahead->Height() < layout.bandHeight)
-            ahead.reset();
-    }
     for (const tagLAYERFILE& entry : files) {
         if (entry.layer >= 0)
             for (int n = 0; n < design.GetCount(); ++n)
@@ -212,6 +207,11 @@ bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, con
             std::unique_ptr<IBandImageWriter> writer = MakeBandImageWriter(settings.FormatName());
             if (!writer || !writer->Open(entry.file, layout.width, static_cast<int>(layout.Height())))
                 BitmapFailure("Bitmap file create operation failed.");
+            if (!ahead && layout.drawAhead && layout.bandCount > 1 && writer->KeepsRows()) {
+                ahead = std::make_unique<CQImageDrawPort>(layout.width, layout.bandHeight, 0);
+                if (ahead->Width() < layout.width || ahead->Height() < layout.bandHeight)
+                    ahead.reset();
+            }
             // Bands from the top down, each written right after it is drawn.
             bool other = false;
             for (auto band = layout.bands.rbegin(); band != layout.bands.rend(); ++band) {
