@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <vector>
@@ -191,6 +192,57 @@ TEST_F(BitmapExportTest, LargePngBandsDeflatedInPiecesReadBackAsWritten)
     }
 }
 
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(BitmapExportTest, PngBandsStartedWhileTheNextIsDrawnMakeTheSameFile)
+{
+    // Two buffers in turn, as the export draws: the band after is drawn into the other buffer,
+    // and the one handed in is scribbled on only once the band after it has been started.
+    QImage image(1500, 4000, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, ((x / 25 + y / 40) & 1) != 0 ? qRgb(255, 255, 255) : qRgb((x * y) & 255, 0, 0));
+    const int band = 1777;
+    ASSERT_TRUE(WriteInBands("PNG", Path("whole.png"), image, band));
+    auto writer = MakeBandImageWriter("PNG");
+    ASSERT_TRUE(writer->Open(Path("ahead.png"), image.width(), image.height()));
+    QImage buffers[2] = {QImage(image.width(), band, QImage::Format_RGB32),
+                         QImage(image.width(), band, QImage::Format_RGB32)};
+    int turn = 0;
+    for (int y = 0; y < image.height(); y += band, turn ^= 1) {
+        const int rows = std::min(band, image.height() - y);
+        QImage& mine = buffers[turn];
+        for (int r = 0; r < rows; ++r)
+            std::copy_n(image.constScanLine(y + r), image.bytesPerLine(), mine.scanLine(r));
+        ASSERT_TRUE(writer->StartRows(mine.constBits(), rows, static_cast<int>(mine.bytesPerLine()))) << y;
+        buffers[turn ^ 1].fill(qRgb(0, 255, 0));
+    }
+    ASSERT_TRUE(writer->Commit());
+    writer.reset();
+    EXPECT_EQ(FileBytes(Path("ahead.png")), FileBytes(Path("whole.png")));
+    EXPECT_EQ(QImage(QString::fromStdString(Path("ahead.png"))).convertToFormat(QImage::Format_RGB32), image);
+}
+
+TEST_F(BitmapExportTest, PngBandStartedButNotCommittedKeepsTheOldFile)
+{
+    const std::string path = Path("started.png");
+    std::ofstream(path) << "old";
+    {
+        auto writer = MakeBandImageWriter("PNG");
+        ASSERT_TRUE(writer->Open(path, 2000, 1200));
+        const QImage image = Gradient(2000, 600);
+        ASSERT_TRUE(writer->StartRows(image.constBits(), 600, static_cast<int>(image.bytesPerLine())));
+        EXPECT_FALSE(writer->StartRows(image.constBits(), 601, static_cast<int>(image.bytesPerLine())))
+            << "past the height";
+        // Destroyed with its band in flight: the export stopped there.
+    }
+    EXPECT_EQ(FileBytes(path), "old");
+}
+
 TEST_F(BitmapExportTest, PngShortOfItsRowsOrPastThemIsNotCommitted)
 {
     const std::string path = Path("short.png");
@@ -305,6 +357,41 @@ TEST_F(BitmapExportTest, BatchWritesOneFilePerLayer)
     EXPECT_EQ(image.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(m_table->GetLayer(0)->FlashColor, 1u);
     EXPECT_EQ(m_table->GetLayer(2)->Visibility, 1);
+}
+
+TEST_F(BitmapExportTest, BandsDrawnAheadOnlyWhenTwoFitTheBudgetAndTheFileIsTheSame)
+{
+    CLayer* l = m_table->GetLayer(0);
+    for (int i = 0; i < 8; ++i) {
+        Flash(0, TPt<int>(kInch / 4 + i * kInch / 5, kInch / 3 + i * kInch / 6));
+        ASSERT_TRUE(l->AddDraw(TPt<int>(i * kInch / 4, 0), TPt<int>(2 * kInch - i * kInch / 8, 2 * kInch), 10, 0, 0, 0, false));
+    }
+    l->GetExtents(true);
+    const TRct<int> window(0, 0, 2 * kInch, 2 * kInch);
+    // 200 dpi: 401 x 401 pixels in five bands of 81 rows, 129,924 bytes each.
+    const int64_t bandBytes = int64_t(401) * 4 * 81;
+    tagBITMAPLAYOUT layout;
+    for (const int64_t budget : {2 * bandBytes - 1, 2 * bandBytes}) {
+        ASSERT_TRUE(ComputeBitmapLayout(*m_table, true, window, 200, budget, 0, layout));
+        EXPECT_EQ(layout.bandCount, 5);
+        EXPECT_EQ(layout.bandHeight, 81);
+        EXPECT_EQ(layout.drawAhead, budget >= 2 * bandBytes) << budget;
+    }
+    tagBITMAPSETTINGS s;
+    s.format = "PNG:Portable Network Graphic";
+    s.batch = false;
+    s.blackWhite = false;
+    s.useExtentsFrom = 0;
+    s.dpi = 200;
+    s.fileName = Path("one.png");
+    s.bandMemory = 2 * bandBytes - 1;
+    ASSERT_TRUE(RunBitmapExport(*m_table, s, window));
+    s.fileName = Path("two.png");
+    s.bandMemory = int64_t(256) << 20;
+    ASSERT_TRUE(RunBitmapExport(*m_table, s, window));
+    EXPECT_EQ(FileBytes(Path("one.png")), FileBytes(Path("two.png")));
+    const QImage image(QString::fromStdString(Path("two.png")));
+    ASSERT_EQ(image.size(), QSize(401, 405));
 }
 
 TEST_F(BitmapExportTest, APictureWiderThanTheDrawingPortIsRefusedBeforeAnyFile)

@@ -149,6 +149,34 @@ TEST_F(QImageDrawPortTest, PrimitivesCoverTheSamePixelsAsTheReference)
              d.Polyline(p, 4);
              d.SetClip(nullptr);
          }},
+        {"strokes copied straight, round and square ends, overlapping and partly outside",
+         [](CDrawPort& d) {
+             d.SetBrush(Solid(kBlue));
+             d.FillStroke({3.3, 4.7}, {50.2, 41.9}, 4.5, true);
+             d.FillStroke({10.0, 60.5}, {70.0, 20.25}, 3.0, false);
+             d.FillStroke({-20.0, 30.0}, {30.0, 30.0}, 6.2, true);
+             d.FillStroke({40.5, 10.5}, {40.5, 10.5}, 5.0, false);
+             d.SetBrush(Solid(kGreen));
+             d.FillStroke({20.0, 1e12}, {21.0, -1e12}, 2.5, true);
+         }},
+        {"strokes cut by a clip, xor and hatched",
+         [](CDrawPort& d) {
+             const CRect clip(9, 7, 41, 50);
+             d.SetClip(&clip);
+             d.SetBrush(Solid(kBlue));
+             d.FillStroke({0.0, 0.0}, {63.0, 50.0}, 5.5, true);
+             d.SetClip(nullptr);
+             d.SetRop(RopXorPen);
+             d.SetBrush(Solid(kWhite));
+             d.FillStroke({5.0, 40.0}, {60.0, 40.0}, 7.0, true);
+             d.FillStroke({30.0, 5.0}, {30.0, 60.0}, 7.0, false);
+             d.SetRop(RopCopyPen);
+             DrawBrush b = Solid(kGreen);
+             b.style = BrushHatched;
+             b.hatch = HatchDiagonalCross;
+             d.SetBrush(b);
+             d.FillStroke({8.0, 55.0}, {56.0, 8.0}, 6.0, true);
+         }},
         {"single pixels and one outside",
          [](CDrawPort& d) {
              d.SetPixel(CPoint(0, 0), kGreen);

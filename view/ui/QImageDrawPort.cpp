@@ -612,13 +612,27 @@ bool CQImageDrawPort::FillStroke(TPt<double> from, TPt<double> to, double halfWi
     // The cover is the stroke's box cut to the surface; far points are brought near first.
     const double lim = 4.0 * kMaxSide;
     auto edge = [lim](double v) { return static_cast<long long>(std::clamp(v, -lim, lim)); };
+    const bool solid = m_brush.style != BrushHatched;
+    // Copied with a solid brush, a pixel reached twice takes the same colour: the runs go
+    // straight onto the picture, with no marks to clear and walk.
+    const bool straight = solid && m_rop == RopCopyPen;
     Cover c = NewCover(edge(std::floor(std::min(from.x, to.x) - halfWidth)),
                        edge(std::floor(std::min(from.y, to.y) - halfWidth)),
                        edge(std::ceil(std::max(from.x, to.x) + halfWidth)) + 1,
-                       edge(std::ceil(std::max(from.y, to.y) + halfWidth)) + 1);
+                       edge(std::ceil(std::max(from.y, to.y) + halfWidth)) + 1, !straight);
     if (c.Empty())
         return true;
-    const bool solid = m_brush.style != BrushHatched;
+    if (straight) {
+        m_uniform = false;
+        const QRgb copy = ToQRgb(Store(Combine(RopCopyPen, Store(m_brush.color), 0)));
+        uchar* const bits = Bits();
+        ForEachStrokeSpan(from, to, halfWidth, roundEnds, c.left, c.top, c.right, c.bottom,
+                          [&](long long y, long long x0, long long x1) {
+                              QRgb* row = Row(bits, static_cast<int>(y));
+                              std::fill(row + x0, row + x1, copy);
+                          });
+        return true;
+    }
     const size_t w = static_cast<size_t>(c.right - c.left);
     ForEachStrokeSpan(from, to, halfWidth, roundEnds, c.left, c.top, c.right, c.bottom,
                       [&](long long y, long long x0, long long x1) {

@@ -45,6 +45,8 @@ struct tagBITMAPLAYOUT {
     int margin = 0;  // database units: the widest draw, so draws starting outside a band reach into it
     TRct<int> extents;
     std::vector<TRct<int>> bands;
+    // Two bands fit the budget: one is drawn while the one before is written.
+    bool drawAhead = false;
     int64_t Height() const { return static_cast<int64_t>(bandHeight) * bandCount; }
     // The uncompressed 24-bit pixel data.
     int64_t EstimatedBytes() const { return static_cast<int64_t>(width) * Height() * 3; }

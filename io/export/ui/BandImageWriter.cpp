@@ -6,11 +6,17 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -178,15 +184,20 @@ private:
     std::vector<uint8_t> m_row;
 };
 
-// Rows as 24-bit RGB.
-void ToRgb(const uint8_t* in, int width, std::vector<uint8_t>& out)
+// A row as 24-bit RGB.
+void ToRgb(const uint8_t* in, int width, uint8_t* out)
 {
-    out.resize(static_cast<size_t>(width) * 3);
     for (int x = 0; x < width; ++x) {
         out[static_cast<size_t>(x) * 3] = in[x * 4 + 2];
         out[static_cast<size_t>(x) * 3 + 1] = in[x * 4 + 1];
         out[static_cast<size_t>(x) * 3 + 2] = in[x * 4];
     }
+}
+
+void ToRgb(const uint8_t* in, int width, std::vector<uint8_t>& out)
+{
+    out.resize(static_cast<size_t>(width) * 3);
+    ToRgb(in, width, out.data());
 }
 
 // PNG chunks and the zlib stream inside them, written here so that a band's rows are filtered and
@@ -249,12 +260,7 @@ void DeflatePngRows(const uint8_t* rows, int count, int stride, int width, const
     for (int y = 0; y <= count && ok; ++y) {
         const bool last = y == count;
         if (!last) {
-            const uint8_t* in = rows + static_cast<ptrdiff_t>(y) * stride;
-            for (int x = 0; x < width; ++x) {
-                current[static_cast<size_t>(x) * 3] = in[x * 4 + 2];
-                current[static_cast<size_t>(x) * 3 + 1] = in[x * 4 + 1];
-                current[static_cast<size_t>(x) * 3 + 2] = in[x * 4];
-            }
+            ToRgb(rows + static_cast<ptrdiff_t>(y) * stride, width, current.data());
             line[0] = kPngFilterUp;
             for (size_t i = 0; i < rgbBytes; ++i)
                 line[i + 1] = static_cast<uint8_t>(current[i] - previous[i]);
@@ -286,8 +292,77 @@ void DeflatePngRows(const uint8_t* rows, int count, int stride, int width, const
     piece.ok = ok;
 }
 
+// Threads that deflate a band's pieces, made with the first band and kept for the picture: a
+// thread started for each band is often put on the core of the thread drawing the next band and
+// waits for it, where a thread already made is woken on an idle one.
+class CPngDeflaters {
+public:
+    ~CPngDeflaters()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_work.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    // Runs the task on one of up to `threads` threads, or here when none can be made.
+    void Post(std::function<void()> task, unsigned threads)
+    {
+        if (m_threads.size() < threads) {
+            try {
+                m_threads.emplace_back([this] { Serve(); });
+            } catch (const std::system_error&) {
+            }
+        }
+        if (m_threads.empty()) {
+            task();
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_tasks.push_back(std::move(task));
+            ++m_unfinished;
+        }
+        m_work.notify_one();
+    }
+    // Until every task posted has run.
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [this] { return m_unfinished == 0; });
+    }
+
+private:
+    void Serve()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_work.wait(lock, [this] { return m_stop || !m_tasks.empty(); });
+            if (m_tasks.empty())
+                return;
+            std::function<void()> task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+            if (--m_unfinished == 0)
+                m_done.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_work, m_done;
+    std::deque<std::function<void()>> m_tasks;
+    size_t m_unfinished = 0;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};
+
 class CPngBandWriter : public IBandImageWriter {
 public:
+    ~CPngBandWriter() override { m_deflaters.Wait(); }
     bool Open(const std::string& path, int width, int height) override
     {
         m_width = width;
@@ -310,66 +385,48 @@ public:
     }
     bool WriteRows(const uint8_t* rows, int count, int stride) override
     {
-        if (!m_open || count < 0 || count > m_rowsLeft)
+        return StartRows(rows, count, stride) && Finish();
+    }
+    // The band's pieces are deflated on their threads while the caller draws the next band; what
+    // they made goes to the file, in order, when the next band comes or at the commit.
+    bool StartRows(const uint8_t* rows, int count, int stride) override
+    {
+        if (!Finish() || !m_open || count < 0 || count > m_rowsLeft)
             return false;
         if (count == 0)
             return true;
         const size_t bytes = static_cast<size_t>(count) * (static_cast<size_t>(m_width) * 3 + 1);
         const size_t wanted = std::max<size_t>(1, std::min<size_t>(bytes / kPngPieceBytes, static_cast<size_t>(count)));
         const unsigned pieces = static_cast<unsigned>(std::min<size_t>({wanted, UsableProcessors(), kPngMaxThreads}));
-        std::vector<tagPNGPIECE> done(pieces);
-        std::vector<std::thread> workers;
+        m_done.assign(pieces, tagPNGPIECE());
         const int per = (count + static_cast<int>(pieces) - 1) / static_cast<int>(pieces);
-        auto run = [&](unsigned i) {
+        // The row above the band's first is the last row of the band before; the threads read
+        // this copy, as m_above takes this band's last row now.
+        auto bandAbove = std::make_shared<const std::vector<uint8_t>>(m_above);
+        const int width = m_width;
+        auto run = [this, rows, count, stride, per, width, bandAbove](unsigned i) {
             const int first = static_cast<int>(i) * per, n = std::min(per, count - first);
             if (n <= 0) {
-                done[i].ok = true;
+                m_done[i].ok = true;
                 return;
             }
             // The row above a piece's first: the band's own row, or the last row of the band before.
-            std::vector<uint8_t> above(m_above);
-            if (first > 0) {
-                const uint8_t* in = rows + static_cast<ptrdiff_t>(first - 1) * stride;
-                for (int x = 0; x < m_width; ++x) {
-                    above[static_cast<size_t>(x) * 3] = in[x * 4 + 2];
-                    above[static_cast<size_t>(x) * 3 + 1] = in[x * 4 + 1];
-                    above[static_cast<size_t>(x) * 3 + 2] = in[x * 4];
-                }
-            }
-            DeflatePngRows(rows + static_cast<ptrdiff_t>(first) * stride, n, stride, m_width, above.data(), done[i]);
+            std::vector<uint8_t> above(*bandAbove);
+            if (first > 0)
+                ToRgb(rows + static_cast<ptrdiff_t>(first - 1) * stride, width, above.data());
+            DeflatePngRows(rows + static_cast<ptrdiff_t>(first) * stride, n, stride, width, above.data(), m_done[i]);
         };
-        for (unsigned i = 1; i < pieces; ++i) {
-            try {
-                workers.emplace_back(run, i);
-            } catch (const std::system_error&) {
-                // No thread to be had: this one deflates that piece too.
-                run(i);
-            }
-        }
-        run(0);
-        for (std::thread& t : workers)
-            t.join();
-        for (const tagPNGPIECE& p : done) {
-            if (!p.ok)
-                return false;
-            m_adler = adler32_combine(m_adler, p.adler, static_cast<z_off_t>(p.length));
-            m_pending.insert(m_pending.end(), p.out.begin(), p.out.end());
-            if (m_pending.size() >= kPngPieceBytes && !Flush())
-                return false;
-        }
-        const uint8_t* last = rows + static_cast<ptrdiff_t>(count - 1) * stride;
-        for (int x = 0; x < m_width; ++x) {
-            m_above[static_cast<size_t>(x) * 3] = last[x * 4 + 2];
-            m_above[static_cast<size_t>(x) * 3 + 1] = last[x * 4 + 1];
-            m_above[static_cast<size_t>(x) * 3 + 2] = last[x * 4];
-        }
+        for (unsigned i = 0; i < pieces; ++i)
+            m_deflaters.Post([run, i] { run(i); }, pieces);
+        ToRgb(rows + static_cast<ptrdiff_t>(count - 1) * stride, m_width, m_above.data());
         m_rowsLeft -= count;
         return true;
     }
+    bool KeepsRows() const override { return true; }
     bool Commit() override
     {
         // A picture short of its rows is no picture.
-        if (!m_open || m_rowsLeft != 0)
+        if (!Finish() || !m_open || m_rowsLeft != 0)
             return false;
         // An empty last block ends the stream, then the Adler-32 of all the filtered rows.
         m_pending.insert(m_pending.end(), {0x03, 0x00});
@@ -381,6 +438,27 @@ public:
     }
 
 private:
+    // The band in flight joined and its pieces put in the stream; false (and the picture
+    // closed to further rows) when a piece failed or the file could not be written.
+    bool Finish()
+    {
+        m_deflaters.Wait();
+        bool ok = true;
+        for (const tagPNGPIECE& p : m_done) {
+            if (!ok || !p.ok) {
+                ok = false;
+                break;
+            }
+            m_adler = adler32_combine(m_adler, p.adler, static_cast<z_off_t>(p.length));
+            m_pending.insert(m_pending.end(), p.out.begin(), p.out.end());
+            if (m_pending.size() >= kPngPieceBytes && !Flush())
+                ok = false;
+        }
+        m_done.clear();
+        if (!ok)
+            m_open = false;
+        return ok;
+    }
     // The stream so far as IDAT chunks.
     bool Flush()
     {
@@ -395,9 +473,11 @@ private:
     CBandTempFile m_file;
     bool m_open = false;
     int m_width = 0, m_rowsLeft = 0;
-    std::vector<uint8_t> m_above;  // the last row written, as RGB
+    std::vector<uint8_t> m_above;  // the last row handed in, as RGB
     std::vector<uint8_t> m_pending;  // deflated, not yet in a chunk
     uLong m_adler = 1;
+    std::vector<tagPNGPIECE> m_done;  // the band in flight's pieces, in order
+    CPngDeflaters m_deflaters;  // last, so its threads end before what they write into
 };
 
 struct tagJPEGERROR {

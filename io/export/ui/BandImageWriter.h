@@ -14,6 +14,12 @@ public:
     virtual bool Open(const std::string& path, int width, int height) = 0;
     // Rows of 32-bit pixels as a QImage RGB32 holds them (bytes blue, green, red, unused).
     virtual bool WriteRows(const uint8_t* rows, int count, int stride) = 0;
+    // As WriteRows, but the writer may go on reading the rows after it returns, until the next
+    // StartRows, WriteRows or Commit or its own end: the caller leaves them as they are till then
+    // (and draws the next band elsewhere). A failure of those rows may show only at that next call.
+    virtual bool StartRows(const uint8_t* rows, int count, int stride) { return WriteRows(rows, count, stride); }
+    // True when StartRows may return before the rows are written (worth a second buffer).
+    virtual bool KeepsRows() const { return false; }
     // Ends the image and renames it over the target.
     virtual bool Commit() = 0;
 };

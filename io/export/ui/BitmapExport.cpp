@@ -193,6 +193,9 @@ bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, con
         AddLogLine("Export Bitmap failed.", LOG_WARNING);
         return false;
     }
+    // The band after is drawn in the other port while a writer that keeps the rows still reads
+    // them; the two take turns.
+    std::unique_ptr<CQImageDrawPort> ahead;
     for (const tagLAYERFILE& entry : files) {
         if (entry.layer >= 0)
             for (int n = 0; n < design.GetCount(); ++n)
@@ -204,17 +207,27 @@ bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, con
             std::unique_ptr<IBandImageWriter> writer = MakeBandImageWriter(settings.FormatName());
             if (!writer || !writer->Open(entry.file, layout.width, static_cast<int>(layout.Height())))
                 BitmapFailure("Bitmap file create operation failed.");
+            if (!ahead && layout.drawAhead && layout.bandCount > 1 && writer->KeepsRows()) {
+                ahead = std::make_unique<CQImageDrawPort>(layout.width, layout.bandHeight, 0);
+                if (ahead->Width() < layout.width || ahead->Height() < layout.bandHeight)
+                    ahead.reset();
+            }
             // Bands from the top down, each written right after it is drawn.
+            bool other = false;
             for (auto band = layout.bands.rbegin(); band != layout.bands.rend(); ++band) {
+                CQImageDrawPort& port = other ? *ahead : dc;
                 // A band the user stopped is not the picture: the file is dropped uncommitted.
-                if (RenderBitmapBand(design, layout, *band, settings.dpi, dc, background)) {
+                if (RenderBitmapBand(design, layout, *band, settings.dpi, port, background)) {
                     AddLogLine("User Abort.", LOG_WARNING);
                     stopped = true;
                     throw CCommandAbortException::UserAbort();
                 }
-                const QImage& image = dc.Image();
-                if (!writer->WriteRows(image.constBits(), layout.bandHeight, static_cast<int>(image.bytesPerLine())))
+                const QImage& image = port.Image();
+                const int stride = static_cast<int>(image.bytesPerLine());
+                if (!(ahead ? writer->StartRows(image.constBits(), layout.bandHeight, stride)
+                            : writer->WriteRows(image.constBits(), layout.bandHeight, stride)))
                     BitmapFailure("Bitmap file write operation failed.");
+                other = ahead && !other;
             }
             if (!writer->Commit())
                 BitmapFailure("Bitmap file close operation failed.");
