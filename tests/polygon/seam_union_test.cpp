@@ -1,0 +1,227 @@
+// The union of layers that span many tiles, where what meets across the tiles' lines is merged
+// block by block: polygons that cross a line twice, edges that lie on a line, voids a line cuts,
+// polygons that touch another's void at one point, islands in voids, and small polygons of one
+// tile deep inside another tile's polygon. Nothing may be lost or joined wrongly: the counts and
+// the area are known from the layer's make, and the union is that of one graph and the same on
+// one thread and four.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LayerShapes.h"
+#include "PolyDump.h"
+#include "libs/polygon/ZandroPoly.h"
+#include "libs/polygon/ZandroRectUnion.h"
+#include "libs/polygon/ZandroThreads.h"
+#include "support/SanitizerBuild.h"
+
+namespace {
+
+using namespace polylayers;
+
+// What a layer of the table should give: outlines, voids and area (negative: as one graph).
+struct SeamExpect {
+    long long polys = -1, voids = -1;
+    double area = -1.0;
+};
+
+struct SeamLayer {
+    Layer layer;
+    SeamExpect expect;
+};
+
+long long SeamLayerEdges(const CZandroPolyList& l)
+{
+    long long n = 0;
+    for (auto* p = l.GetFirst(); p; p = l.GetNext(p)) {
+        const CZandroPoly* q = p->Obj();
+        n += q->GetOutline()->NumEdges();
+        for (auto* v = q->GetFirstVoid(); v; v = q->GetNextVoid(v))
+            n += q->GetVoid(v)->NumEdges();
+    }
+    return n;
+}
+
+// The columns and rows of tiles the union takes for a group of this many edges over w by h
+// (about 8,000 edges a tile, of the group's shape).
+std::pair<int, int> SeamGridFor(long long edges, double w, double h)
+{
+    const double tiles = (double)edges / 8000.0;
+    const long most = std::max(1L, std::lround(tiles));
+    const int kx = (int)std::clamp(std::min(std::lround(std::sqrt(tiles * w / h)), most), 1L, 256L);
+    const int ky = (int)std::clamp(std::min(std::lround(tiles / kx), most), 1L, 256L);
+    return {kx, ky};
+}
+
+// Square plates of 20,000 at a pitch of 19,000 over n by n: they overlap their neighbours, so
+// their union is one polygon over every tile with a square void of 8,000 in each plate. By the
+// plate, one of: a square of 2,000 deep in the plate (swallowed), a square island of 3,000 in
+// the void, a diamond in the void touching its lower edge at one point, an island frame of 6,000
+// with a void of 3,000 that holds a square island of 1,000, or a square that bites 1,000 by
+// 2,000 out of the void. Then squares of 600 in the plates' solid with an edge on each line
+// between the tiles (as the union will cut them), swallowed too.
+SeamLayer SeamPlates(int n)
+{
+    constexpr int kPitch = 19000, kHalf = 10000, kHole = 4000;
+    Layer l(new CZandroPolyList);
+    SeamExpect e;
+    e.polys = 1;
+    e.voids = (long long)n * n;
+    const double side = (double)(n - 1) * kPitch + 2.0 * kHalf;
+    e.area = side * side - (double)n * n * (2.0 * kHole) * (2.0 * kHole);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int x = i * kPitch, y = j * kPitch;
+            CZandroPoly* plate = Poly(Square(x - kHalf, y - kHalf, 2 * kHalf));
+            std::vector<CZandroPt> hole = Square(x - kHole, y - kHole, 2 * kHole);
+            std::reverse(hole.begin(), hole.end());
+            plate->AddVoid(new CZandroPEdgeList(hole.data(), (int)hole.size()));
+            l->Add(plate);
+            switch ((i * 3 + j * 7) % 5) {
+            case 0:
+                l->Add(Poly(Square(x + 6000, y + 6000, 2000)));
+                break;
+            case 1:
+                l->Add(Poly(Square(x - 1000, y - 2500, 3000)));
+                e.polys += 1;
+                e.area += 9e6;
+                break;
+            case 2:
+                l->Add(Poly({{x, y - kHole}, {x + 1500, y - 2500}, {x, y - 1000}, {x - 1500, y - 2500}}));
+                e.polys += 1;
+                e.area += 4.5e6;
+                break;
+            case 3: {
+                CZandroPoly* frame = Poly(Square(x - 3000, y - 3000, 6000));
+                std::vector<CZandroPt> inner = Square(x - 1500, y - 1500, 3000);
+                std::reverse(inner.begin(), inner.end());
+                frame->AddVoid(new CZandroPEdgeList(inner.data(), (int)inner.size()));
+                l->Add(frame);
+                l->Add(Poly(Square(x - 500, y - 500, 1000)));
+                e.polys += 2;
+                e.voids += 1;
+                e.area += 36e6 - 9e6 + 1e6;
+                break;
+            }
+            default:
+                l->Add(Poly(Square(x + 3000, y - 1000, 2000)));
+                e.area += 2e6;
+                break;
+            }
+        }
+    // Rows of the plates' solid run from 4,000 to 15,000 above each plate's middle, columns the
+    // same: a square of 600 at 7,000 up (or across) lies in the solid wherever the line falls.
+    const long long edges = SeamLayerEdges(*l);
+    const int x0 = -kHalf, x1 = (n - 1) * kPitch + kHalf;
+    for (int kx = 2; kx < 32; ++kx)
+        for (int ky = 2; ky < 32; ++ky) {
+            const long long with = edges + 4LL * n * (kx - 1 + ky - 1);
+            if (SeamGridFor(with, side, side) != std::make_pair(kx, ky))
+                continue;
+            for (int t = 1; t < kx; ++t)
+                for (int r = 0; r < n; ++r)
+                    l->Add(Poly(Square((int)(x0 + (long long)(x1 - x0) * t / kx), r * kPitch + 7000, 600)));
+            for (int t = 1; t < ky; ++t)
+                for (int r = 0; r < n; ++r)
+                    l->Add(Poly(Square(r * kPitch + 7000, (int)(x0 + (long long)(x1 - x0) * t / ky), 600)));
+            return {std::move(l), e};
+        }
+    return {std::move(l), e};
+}
+
+// Nested U shapes of overlapping 32-gons (radius 2,000 at a step of 3,000), 9,000 apart, their
+// arms ending at one height where a row of 32-gons joins them all: one polygon whose arms cross
+// the lines between the tiles twice over, with a void inside each U (a U-shaped one between two),
+// which those lines cut too.
+SeamLayer SeamUs(int us, int armSteps, int baseSteps)
+{
+    constexpr int kStep = 3000, kGap = 9000, kRadius = 2000;
+    Layer l(new CZandroPolyList);
+    SeamExpect e;
+    e.polys = 1;
+    e.voids = us;
+    const int top = armSteps * kStep;
+    for (int u = 0; u < us; ++u) {
+        const int left = -u * kGap, right = baseSteps * kStep + u * kGap, bottom = -u * kGap;
+        for (int y = bottom; y <= top; y += kStep) {
+            l->Add(Poly(Gon32(left, y, kRadius)));
+            l->Add(Poly(Gon32(right, y, kRadius)));
+        }
+        for (int x = left + kStep; x < right; x += kStep)
+            l->Add(Poly(Gon32(x, bottom, kRadius)));
+    }
+    for (int x = -(us - 1) * kGap + kStep; x < baseSteps * kStep + (us - 1) * kGap; x += kStep)
+        l->Add(Poly(Gon32(x, top, kRadius)));
+    return {std::move(l), e};
+}
+
+Layer SeamUnion(const CZandroPolyList& layer, int threads, bool allInGraph, bool oneGraph)
+{
+    ThreadLimit limit(threads);
+    CZandroRectsThroughGraph graph;
+    std::unique_ptr<CZandroBlockVoidsInGraph> all(allInGraph ? new CZandroBlockVoidsInGraph : nullptr);
+    std::unique_ptr<CZandroOneGraphUnion> whole(oneGraph ? new CZandroOneGraphUnion : nullptr);
+    return Layer(layer.Merge(7));
+}
+
+}  // namespace
+
+TEST(ZandroSeamUnion, NothingLostOrJoinedAcrossTheTilesLines)
+{
+    struct Case {
+        const char* name;
+        SeamLayer made;
+        bool voidsLeftOut;  // some voids skip the blocks' graphs
+    };
+    Case cases[] = {{"plates with islands, touching diamonds, bites and swallowed squares", SeamPlates(TsanSize(130, 90)), true},
+                    {"nested Us of 32-gons joined at the top", SeamUs(6, TsanSize(200, 150), 133), false}};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CZandroPolyList& layer = *c.made.layer;
+        ASSERT_GT(SeamLayerEdges(layer), 64000);  // enough tiles for blocks of them
+        const long long left = CZandroBlockVoidsInGraph::LeftOut();
+        const Layer four = SeamUnion(layer, 4, false, false);
+        ASSERT_TRUE(four);
+        if (c.voidsLeftOut) {
+            EXPECT_GT(CZandroBlockVoidsInGraph::LeftOut(), left);  // the blocks merged it
+        }
+        EXPECT_FALSE(four->IsMalformed());
+        const SeamExpect& e = c.made.expect;
+        if (e.polys >= 0) {
+            EXPECT_EQ(four->NumPolys(), e.polys);
+        }
+        if (e.voids >= 0) {
+            EXPECT_EQ(CountVoids(*four), e.voids);
+        }
+        if (e.area >= 0.0) {
+            EXPECT_NEAR(four->Area(), e.area, 1e-9 * e.area);
+        }
+        if (kThreadRunsOnly)
+            continue;
+        const Layer one = SeamUnion(layer, 1, false, false);
+        ASSERT_TRUE(one);
+        EXPECT_EQ(DumpPolygons(*one), DumpPolygons(*four));
+        // Every loop through the blocks' graphs, and one graph of everything: the same polygons.
+        for (const bool oneGraph : {false, true}) {
+            SCOPED_TRACE(oneGraph ? "one graph" : "every loop through the blocks' graphs");
+            const Layer ref = SeamUnion(layer, 1, !oneGraph, oneGraph);
+            ASSERT_TRUE(ref);
+            EXPECT_EQ(one->NumPolys(), ref->NumPolys());
+            EXPECT_EQ(CountVoids(*one), CountVoids(*ref));
+            const Layer diff(one->XOR(ref.get(), 7));
+            ASSERT_TRUE(diff);
+            // The clean-up fits arcs (within 10) to runs of the 32-gons' short edges, not always
+            // the same runs in one graph as in the tiles': their areas differ by a sliver along
+            // the boundary, far thinner than a unit on the whole.
+            const double band = 0.25 * Perimeter(*ref);
+            EXPECT_NEAR(one->Area(), ref->Area(), oneGraph ? band : 1e-9 * ref->Area());
+            EXPECT_LE(diff->Area(), band);
+            const Layer wide(diff->Size(12, 7));
+            EXPECT_TRUE(!wide || wide->Area() == 0.0) << wide->Area();
+        }
+    }
+}
