@@ -27,6 +27,7 @@ using namespace polylayers;
 struct SeamExpect {
     long long polys = -1, voids = -1;
     double area = -1.0;
+    long long onLines = -1;  // polygons made to touch a line between the tiles at one point
 };
 
 struct SeamLayer {
@@ -63,7 +64,8 @@ std::pair<int, int> SeamGridFor(long long edges, double w, double h)
 // the void, a diamond in the void touching its lower edge at one point, an island frame of 6,000
 // with a void of 3,000 that holds a square island of 1,000, or a square that bites 1,000 by
 // 2,000 out of the void. Then squares of 600 in the plates' solid with an edge on each line
-// between the tiles (as the union will cut them), swallowed too.
+// between the tiles (as the union will cut them), swallowed too, and diamonds in voids that touch
+// such a line at one corner.
 SeamLayer SeamPlates(int n)
 {
     constexpr int kPitch = 19000, kHalf = 10000, kHole = 4000;
@@ -115,19 +117,53 @@ SeamLayer SeamPlates(int n)
         }
     // Rows of the plates' solid run from 4,000 to 15,000 above each plate's middle, columns the
     // same: a square of 600 at 7,000 up (or across) lies in the solid wherever the line falls.
+    // Where a line crosses a column (row) of voids, a diamond in some of them touches it with
+    // its right (top) corner, clear of the void's other polygons and its edges.
     const long long edges = SeamLayerEdges(*l);
     const int x0 = -kHalf, x1 = (n - 1) * kPitch + kHalf;
+    auto line = [&](int t, int k) { return (int)(x0 + (long long)(x1 - x0) * t / k); };
+    auto touching = [&](int kx, int ky) {
+        std::vector<std::pair<std::vector<CZandroPt>, double>> d;
+        for (int t = 1; t < kx; ++t) {
+            const int at = line(t, kx), i = (at + 500) / kPitch, xc = i * kPitch;
+            if (at + 500 < 0 || i >= n || at - xc > 3500)
+                continue;
+            for (int j = 0; j < n; ++j)
+                if ((i * 3 + j * 7) % 5 == 2) {
+                    const int yc = j * kPitch;
+                    d.push_back({{{at - 1500, yc + 500}, {at, yc + 2000}, {at - 1500, yc + 3500}, {at - 3000, yc + 2000}}, 4.5e6});
+                }
+        }
+        for (int t = 1; t < ky; ++t) {
+            const int at = line(t, ky), j = (at + 500) / kPitch, yc = j * kPitch;
+            if (at + 500 < 0 || j >= n || at - yc > 3500)
+                continue;
+            for (int i = 0; i < n; ++i)
+                if ((i * 3 + j * 7) % 5 == 1) {
+                    const int xc = i * kPitch;
+                    d.push_back({{{xc - 2500, at - 3000}, {xc - 1500, at - 1500}, {xc - 2500, at}, {xc - 3500, at - 1500}}, 3e6});
+                }
+        }
+        return d;
+    };
     for (int kx = 2; kx < 32; ++kx)
         for (int ky = 2; ky < 32; ++ky) {
-            const long long with = edges + 4LL * n * (kx - 1 + ky - 1);
+            const auto diamonds = touching(kx, ky);
+            const long long with = edges + 4LL * n * (kx - 1 + ky - 1) + 4LL * (long long)diamonds.size();
             if (SeamGridFor(with, side, side) != std::make_pair(kx, ky))
                 continue;
             for (int t = 1; t < kx; ++t)
                 for (int r = 0; r < n; ++r)
-                    l->Add(Poly(Square((int)(x0 + (long long)(x1 - x0) * t / kx), r * kPitch + 7000, 600)));
+                    l->Add(Poly(Square(line(t, kx), r * kPitch + 7000, 600)));
             for (int t = 1; t < ky; ++t)
                 for (int r = 0; r < n; ++r)
-                    l->Add(Poly(Square(r * kPitch + 7000, (int)(x0 + (long long)(x1 - x0) * t / ky), 600)));
+                    l->Add(Poly(Square(r * kPitch + 7000, line(t, ky), 600)));
+            e.onLines = (long long)diamonds.size();
+            for (const auto& [pts, area] : diamonds) {
+                l->Add(Poly(pts));
+                e.polys += 1;
+                e.area += area;
+            }
             return {std::move(l), e};
         }
     return {std::move(l), e};
@@ -191,6 +227,7 @@ TEST(ZandroSeamUnion, NothingLostOrJoinedAcrossTheTilesLines)
         }
         EXPECT_FALSE(four->IsMalformed());
         const SeamExpect& e = c.made.expect;
+        EXPECT_NE(e.onLines, 0);
         if (e.polys >= 0) {
             EXPECT_EQ(four->NumPolys(), e.polys);
         }
