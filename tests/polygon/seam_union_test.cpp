@@ -1,7 +1,7 @@
 // The union of layers that span many tiles, where what meets across the tiles' lines is merged
 // block by block: polygons that cross a line twice, edges that lie on a line, voids a line cuts,
-// polygons that touch another's void at one point, islands in voids, and small polygons of one
-// tile deep inside another tile's polygon. Nothing may be lost or joined wrongly: the counts and
+// polygons that touch another's void or a line at one point, islands in voids, small polygons of
+// one tile deep inside another tile's polygon, and voids another tile's polygon fills. Nothing may be lost or joined wrongly: the counts and
 // the area are known from the layer's make, and the union is that of one graph and the same on
 // one thread and four.
 #include <gtest/gtest.h>
@@ -28,6 +28,7 @@ struct SeamExpect {
     long long polys = -1, voids = -1;
     double area = -1.0;
     long long onLines = -1;  // polygons made to touch a line between the tiles at one point
+    long long filled = -1;  // voids another tile's polygon fills
 };
 
 struct SeamLayer {
@@ -63,18 +64,42 @@ std::pair<int, int> SeamGridFor(long long edges, double w, double h)
 // plate, one of: a square of 2,000 deep in the plate (swallowed), a square island of 3,000 in
 // the void, a diamond in the void touching its lower edge at one point, an island frame of 6,000
 // with a void of 3,000 that holds a square island of 1,000, or a square that bites 1,000 by
-// 2,000 out of the void. Then squares of 600 in the plates' solid with an edge on each line
-// between the tiles (as the union will cut them), swallowed too, and diamonds in voids that touch
-// such a line at one corner.
-SeamLayer SeamPlates(int n)
+// 2,000 out of the void. Then, for a grid of kx by ky tiles over the plates: squares of 600 in
+// the plates' solid with an edge on each line between the tiles (as the union will cut them),
+// swallowed too; diamonds in voids that touch such a line at one corner; and patches over two
+// voids beside a line, their middle across it from one of them, which fill both (the void of
+// one tile's polygon filled by another tile's polygon 3,000 off its edges).
+SeamLayer SeamPlatesFor(int n, int kx, int ky)
 {
     constexpr int kPitch = 19000, kHalf = 10000, kHole = 4000;
+    const int x0 = -kHalf, x1 = (n - 1) * kPitch + kHalf;
+    auto line = [&](int t, int k) { return (int)(x0 + (long long)(x1 - x0) * t / k); };
+    // The voids the patches fill: beside every line, in every sixth row (column), the voids of
+    // the two plates whose middles lie about it (never the last, so the box stays the plates').
+    std::vector<char> filled((std::size_t)n * n, 0);
+    std::vector<std::vector<CZandroPt>> patches;
+    for (int t = 1; t < kx; ++t) {
+        const int i = std::min(line(t, kx) / kPitch, n - 3);
+        for (int j = 3; j < n; j += 6) {
+            filled[(std::size_t)j * n + i] = filled[(std::size_t)j * n + i + 1] = 1;
+            patches.push_back(Square(i * kPitch - 7000, j * kPitch - 7000, kPitch + 14000));
+            patches.back()[2].y = patches.back()[3].y = j * kPitch + 7000;
+        }
+    }
+    for (int t = 1; t < ky; ++t) {
+        const int j = std::min(line(t, ky) / kPitch, n - 3);
+        for (int i = 3; i < n; i += 6) {
+            filled[(std::size_t)j * n + i] = filled[(std::size_t)(j + 1) * n + i] = 1;
+            patches.push_back(Square(i * kPitch - 7000, j * kPitch - 7000, kPitch + 14000));
+            patches.back()[1].x = patches.back()[2].x = i * kPitch + 7000;
+        }
+    }
     Layer l(new CZandroPolyList);
     SeamExpect e;
     e.polys = 1;
-    e.voids = (long long)n * n;
+    e.voids = 0;
     const double side = (double)(n - 1) * kPitch + 2.0 * kHalf;
-    e.area = side * side - (double)n * n * (2.0 * kHole) * (2.0 * kHole);
+    e.area = side * side;
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
             const int x = i * kPitch, y = j * kPitch;
@@ -83,9 +108,15 @@ SeamLayer SeamPlates(int n)
             std::reverse(hole.begin(), hole.end());
             plate->AddVoid(new CZandroPEdgeList(hole.data(), (int)hole.size()));
             l->Add(plate);
-            switch ((i * 3 + j * 7) % 5) {
-            case 0:
+            const int kind = (i * 3 + j * 7) % 5;
+            if (kind == 0)
                 l->Add(Poly(Square(x + 6000, y + 6000, 2000)));
+            if (filled[(std::size_t)j * n + i])
+                continue;
+            e.voids += 1;
+            e.area -= (2.0 * kHole) * (2.0 * kHole);
+            switch (kind) {
+            case 0:
                 break;
             case 1:
                 l->Add(Poly(Square(x - 1000, y - 2500, 3000)));
@@ -115,58 +146,64 @@ SeamLayer SeamPlates(int n)
                 break;
             }
         }
+    for (const auto& patch : patches)
+        l->Add(Poly(patch));
+    e.filled = (long long)std::count(filled.begin(), filled.end(), 1);
     // Rows of the plates' solid run from 4,000 to 15,000 above each plate's middle, columns the
     // same: a square of 600 at 7,000 up (or across) lies in the solid wherever the line falls.
-    // Where a line crosses a column (row) of voids, a diamond in some of them touches it with
-    // its right (top) corner, clear of the void's other polygons and its edges.
-    const long long edges = SeamLayerEdges(*l);
-    const int x0 = -kHalf, x1 = (n - 1) * kPitch + kHalf;
-    auto line = [&](int t, int k) { return (int)(x0 + (long long)(x1 - x0) * t / k); };
-    auto touching = [&](int kx, int ky) {
-        std::vector<std::pair<std::vector<CZandroPt>, double>> d;
-        for (int t = 1; t < kx; ++t) {
-            const int at = line(t, kx), i = (at + 500) / kPitch, xc = i * kPitch;
-            if (at + 500 < 0 || i >= n || at - xc > 3500)
-                continue;
-            for (int j = 0; j < n; ++j)
-                if ((i * 3 + j * 7) % 5 == 2) {
-                    const int yc = j * kPitch;
-                    d.push_back({{{at - 1500, yc + 500}, {at, yc + 2000}, {at - 1500, yc + 3500}, {at - 3000, yc + 2000}}, 4.5e6});
-                }
-        }
-        for (int t = 1; t < ky; ++t) {
-            const int at = line(t, ky), j = (at + 500) / kPitch, yc = j * kPitch;
-            if (at + 500 < 0 || j >= n || at - yc > 3500)
-                continue;
-            for (int i = 0; i < n; ++i)
-                if ((i * 3 + j * 7) % 5 == 1) {
-                    const int xc = i * kPitch;
-                    d.push_back({{{xc - 2500, at - 3000}, {xc - 1500, at - 1500}, {xc - 2500, at}, {xc - 3500, at - 1500}}, 3e6});
-                }
-        }
-        return d;
+    for (int t = 1; t < kx; ++t)
+        for (int r = 0; r < n; ++r)
+            l->Add(Poly(Square(line(t, kx), r * kPitch + 7000, 600)));
+    for (int t = 1; t < ky; ++t)
+        for (int r = 0; r < n; ++r)
+            l->Add(Poly(Square(r * kPitch + 7000, line(t, ky), 600)));
+    // Where a line crosses a column (row) of open voids, a diamond in some of them touches it
+    // with its right (top) corner, clear of the void's other polygons and its edges.
+    e.onLines = 0;
+    auto touch = [&](const std::vector<CZandroPt>& pts, double area) {
+        l->Add(Poly(pts));
+        e.polys += 1;
+        e.area += area;
+        e.onLines += 1;
     };
-    for (int kx = 2; kx < 32; ++kx)
-        for (int ky = 2; ky < 32; ++ky) {
-            const auto diamonds = touching(kx, ky);
-            const long long with = edges + 4LL * n * (kx - 1 + ky - 1) + 4LL * (long long)diamonds.size();
-            if (SeamGridFor(with, side, side) != std::make_pair(kx, ky))
-                continue;
-            for (int t = 1; t < kx; ++t)
-                for (int r = 0; r < n; ++r)
-                    l->Add(Poly(Square(line(t, kx), r * kPitch + 7000, 600)));
-            for (int t = 1; t < ky; ++t)
-                for (int r = 0; r < n; ++r)
-                    l->Add(Poly(Square(r * kPitch + 7000, line(t, ky), 600)));
-            e.onLines = (long long)diamonds.size();
-            for (const auto& [pts, area] : diamonds) {
-                l->Add(Poly(pts));
-                e.polys += 1;
-                e.area += area;
+    for (int t = 1; t < kx; ++t) {
+        const int at = line(t, kx), i = (at + 500) / kPitch, xc = i * kPitch;
+        if (i >= n || at - xc > 3500)
+            continue;
+        for (int j = 0; j < n; ++j)
+            if ((i * 3 + j * 7) % 5 == 2 && !filled[(std::size_t)j * n + i]) {
+                const int yc = j * kPitch;
+                touch({{at - 1500, yc + 500}, {at, yc + 2000}, {at - 1500, yc + 3500}, {at - 3000, yc + 2000}}, 4.5e6);
             }
-            return {std::move(l), e};
-        }
+    }
+    for (int t = 1; t < ky; ++t) {
+        const int at = line(t, ky), j = (at + 500) / kPitch, yc = j * kPitch;
+        if (j >= n || at - yc > 3500)
+            continue;
+        for (int i = 0; i < n; ++i)
+            if ((i * 3 + j * 7) % 5 == 1 && !filled[(std::size_t)j * n + i]) {
+                const int xc = i * kPitch;
+                touch({{xc - 2500, at - 3000}, {xc - 1500, at - 1500}, {xc - 2500, at}, {xc - 3500, at - 1500}}, 3e6);
+            }
+    }
     return {std::move(l), e};
+}
+
+// SeamPlatesFor the grid the union will take for it.
+SeamLayer SeamPlates(int n)
+{
+    const double side = (double)(n - 1) * 19000 + 20000;
+    const std::pair<int, int> plain = SeamGridFor(SeamLayerEdges(*SeamPlatesFor(n, 1, 1).layer), side, side);
+    for (int dx = -2; dx <= 2; ++dx)
+        for (int dy = -2; dy <= 2; ++dy) {
+            const int kx = plain.first + dx, ky = plain.second + dy;
+            if (kx < 2 || ky < 2)
+                continue;
+            SeamLayer made = SeamPlatesFor(n, kx, ky);
+            if (SeamGridFor(SeamLayerEdges(*made.layer), side, side) == std::make_pair(kx, ky))
+                return made;
+        }
+    return {};
 }
 
 // Nested U shapes of overlapping 32-gons (radius 2,000 at a step of 3,000), 9,000 apart, their
@@ -217,6 +254,7 @@ TEST(ZandroSeamUnion, NothingLostOrJoinedAcrossTheTilesLines)
                     {"nested Us of 32-gons joined at the top", SeamUs(6, TsanSize(200, 150), 133), false}};
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.made.layer);  // made for the grid the union takes
         const CZandroPolyList& layer = *c.made.layer;
         ASSERT_GT(SeamLayerEdges(layer), 64000);  // enough tiles for blocks of them
         const long long left = CZandroBlockVoidsInGraph::LeftOut();
@@ -228,6 +266,7 @@ TEST(ZandroSeamUnion, NothingLostOrJoinedAcrossTheTilesLines)
         EXPECT_FALSE(four->IsMalformed());
         const SeamExpect& e = c.made.expect;
         EXPECT_NE(e.onLines, 0);
+        EXPECT_NE(e.filled, 0);
         if (e.polys >= 0) {
             EXPECT_EQ(four->NumPolys(), e.polys);
         }
