@@ -1,9 +1,9 @@
 // The union of layers that span many tiles, where what meets across the tiles' lines is merged
 // block by block: polygons that cross a line twice, edges that lie on a line, voids a line cuts,
 // polygons that touch another's void or a line at one point, islands in voids, small polygons of
-// one tile deep inside another tile's polygon, and voids another tile's polygon fills. Nothing may be lost or joined wrongly: the counts and
-// the area are known from the layer's make, and the union is that of one graph and the same on
-// one thread and four.
+// one tile deep inside another tile's polygon, and voids another tile's polygon fills. Nothing
+// may be lost or joined wrongly: the counts and the area are known from the layer's make, and
+// the union is that of one graph and the same on one thread and four.
 #include <gtest/gtest.h>
 
 #include <algorithm>
