@@ -39,3 +39,34 @@ step() {
   fi
   return $rc
 }
+
+# The run's deadline: `px_deadline_start MINUTES` notes the start and the minutes the whole run may
+# take; `px_in_time NAME COLD_MINUTES` is true while the step (or group of steps) NAME, which takes
+# COLD_MINUTES on a cold two-core machine, still fits, scaled by how long this machine took for the
+# part already measured (`px_deadline_scale MINUTES_TAKEN COLD_MINUTES`); else it prints why the
+# step is left out and is false. A warm run fits whatever the estimate; a cold, slow one drops its
+# last checks instead of running past the deadline.
+px_deadline_start() {
+  _px_deadline_t0=$(date +%s)
+  _px_deadline_min=$1
+  _px_deadline_scale=1
+}
+
+px_elapsed_min() {
+  awk -v a="$_px_deadline_t0" -v b="$(date +%s)" 'BEGIN { printf "%.1f", (b - a) / 60 }'
+}
+
+px_deadline_scale() {
+  _px_deadline_scale=$(awk -v t="$1" -v c="$2" 'BEGIN { s = c > 0 ? t / c : 1; if (s < 0.05) s = 0.05; printf "%.3f", s }')
+}
+
+px_in_time() {
+  local name=$1 cold=$2 elapsed need
+  elapsed=$(px_elapsed_min)
+  need=$(awk -v c="$cold" -v s="$_px_deadline_scale" 'BEGIN { printf "%.1f", c * s }')
+  if awk -v e="$elapsed" -v n="$need" -v d="$_px_deadline_min" 'BEGIN { exit !(e + n <= d) }'; then
+    return 0
+  fi
+  echo "step $name: left out for time: ${elapsed} min of the run's ${_px_deadline_min} gone, about ${need} more needed" >&2
+  return 1
+}
