@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <list>
 #include <map>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "libs/polygon/ZandroEdgeIndex.h"
 #include "libs/polygon/ZandroEdgeTree.h"
@@ -278,12 +284,29 @@ inline std::size_t CZandroEdgeTree::NextNearSlot(const CZandroRect& near, std::s
     const Slot* const slots = m_Slots.data();
     const std::size_t n = m_Slots.size();
     const int x0 = near.minX, y0 = near.minY, x1 = near.maxX, y1 = near.maxY;
+#if defined(__SSE2__)
+    // A box (minX, minY, maxX, maxY) misses near when a side lies above hi or below lo; the
+    // sides that cannot miss compare with the ends of int. One slot a step, one branch a slot:
+    // two a step saved instructions but lost as much again to the less predictable exit.
+    static_assert(sizeof(CZandroRect) == 16 && offsetof(Slot, box) == 0);
+    const __m128i hi = _mm_setr_epi32(x1, y1, INT_MAX, INT_MAX);
+    const __m128i lo = _mm_setr_epi32(INT_MIN, INT_MIN, x0, y0);
+    const auto miss = [&](std::size_t k) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&slots[k].box));
+        return _mm_or_si128(_mm_cmpgt_epi32(b, hi), _mm_cmpgt_epi32(lo, b));
+    };
+    for (; i < n; ++i)
+        if (_mm_movemask_epi8(miss(i)) == 0)
+            break;
+    return i;
+#else
     for (; i < n; ++i) {
         const CZandroRect& b = slots[i].box;
         if ((b.minX <= x1) & (b.maxX >= x0) & (b.minY <= y1) & (b.maxY >= y0))
             break;
     }
     return i;
+#endif
 }
 
 bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)

@@ -13,6 +13,7 @@
 #include "LayerShapes.h"
 #include "UnionCheck.h"
 #include "bench/BoardLayer.h"
+#include "libs/polygon/ZandroEdgeIndex.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "libs/polygon/ZandroThreads.h"
 #include "support/SanitizerBuild.h"
@@ -202,4 +203,66 @@ TEST(ZandroUnionAcceptance, RawLoopsKeepTheNodeTheyShare)
     loops.DeleteAll();
     EXPECT_EQ(2u, shapes.size());
     EXPECT_EQ("", unioncheck::ValidityFaults(shapes));
+}
+
+// Crowded degenerate crossings, in one graph and by tiles, with and without the edge index: many
+// edges through one point (a fan of thin triangles about a shared apex), long collinear overlaps
+// (bars that share their long sides in part), corners lying on other shapes' sides (squares
+// standing on a bar, diamonds corner to side). The crossing search reads nodes of one to a few
+// hundred edges, so every count of candidates a node's scan steps over is met, odd and even.
+TEST(ZandroUnionAcceptance, CrowdedDegenerateCrossings)
+{
+    struct Case {
+        const char* name;
+        std::vector<Shape> shapes;
+    };
+    std::vector<Case> cases;
+    {
+        // Spokes from one apex, each a thin triangle; every second one reaches past the others.
+        Case c{"fan through one point", {}};
+        const int n = 150;
+        for (int i = 0; i < n; ++i) {
+            const double a0 = 2.0 * M_PI * i / n, a1 = 2.0 * M_PI * (i + 0.4) / n;
+            const double r = i % 2 ? 400000.0 : 250000.0;
+            c.shapes.push_back({{{0, 0},
+                                 {(int)std::lround(r * std::cos(a0)), (int)std::lround(r * std::sin(a0))},
+                                 {(int)std::lround(r * std::cos(a1)), (int)std::lround(r * std::sin(a1))}},
+                                {}});
+        }
+        cases.push_back(std::move(c));
+    }
+    {
+        // Bars that overlap their neighbours by half along shared long sides, two rows abutting.
+        Case c{"collinear overlaps", {}};
+        for (int row = 0; row < 2; ++row)
+            for (int i = 0; i < 120; ++i)
+                c.shapes.push_back({Box4(i * 20000, row * 10000, i * 20000 + 40000, row * 10000 + 10000), {}});
+        cases.push_back(std::move(c));
+    }
+    {
+        // Squares standing on a bar's top side (corners on it), diamonds whose corners touch
+        // the squares' sides at their middles.
+        Case c{"corners on sides", {}};
+        c.shapes.push_back({Box4(0, 0, 3000000, 50000), {}});
+        for (int i = 0; i < 100; ++i) {
+            const int x = 10000 + i * 29000;
+            c.shapes.push_back({Box4(x, 50000, x + 20000, 70000), {}});
+            c.shapes.push_back({{{x + 20000, 60000}, {x + 24500, 55500}, {x + 29000, 60000}, {x + 24500, 64500}}, {}});
+        }
+        cases.push_back(std::move(c));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Shape> clipper = unioncheck::ClipperFlatten({{false, c.shapes}});
+        for (const bool oneGraph : {false, true})
+            for (const bool noIndex : {false, true}) {
+                SCOPED_TRACE(std::string(oneGraph ? "one graph" : "tiles") + (noIndex ? ", no index" : ""));
+                std::unique_ptr<CZandroOneGraphUnion> whole(oneGraph ? new CZandroOneGraphUnion : nullptr);
+                std::unique_ptr<CZandroNoEdgeIndex> off(noIndex ? new CZandroNoEdgeIndex : nullptr);
+                auto list = unioncheck::ListOf(c.shapes);
+                std::unique_ptr<CZandroPolyList> merged(list->Merge(6));
+                ASSERT_TRUE(merged);
+                ExpectAccepted(*merged, clipper);
+            }
+    }
 }
