@@ -450,6 +450,8 @@ public:
     int FindPinByItem(const CDbItem* item) const;
     const CPin* FindPinAtPoint(const TPt<int>& p) const;
     bool IsPinThroughHole(int index) const;
+    // Some pin is through-hole (the part needs paste and pads on both sides).
+    bool HasThroughHolePin() const;
     TPt<int> GetPinCellSize(int index) const;
     int FirstSelectedPin() const;
     int NextSelectedPin(int index) const;

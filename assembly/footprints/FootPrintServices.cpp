@@ -349,6 +349,14 @@ const CPin* CFootPrint::FindPinAtPoint(const TPt<int>& p) const
     return best;
 }
 
+bool CFootPrint::HasThroughHolePin() const
+{
+    for (int i = 0; i < GetPinCount(); ++i)
+        if (IsPinThroughHole(i))
+            return true;
+    return false;
+}
+
 bool CFootPrint::IsPinThroughHole(int index) const
 {
     if (index < 0 || index >= GetPinCount())

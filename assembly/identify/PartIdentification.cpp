@@ -409,14 +409,6 @@ tagPASTEGENERATION& PasteOptionsOfRun()
     return *v;
 }
 
-bool AnyThroughHolePin(const CFootPrint& fp)
-{
-    for (int i = 0; i < fp.GetPinCount(); ++i)
-        if (fp.IsPinThroughHole(i))
-            return true;
-    return false;
-}
-
 // The common end of every run: the one-pin footprints put off, the candidate set emptied, the
 // list of errors filed (a run's own finish), paste generated when asked, the summary logged and the
 // unidentified pads reported when asked and the run went to its end.
@@ -472,7 +464,7 @@ tagPASTEGENERATION PasteOptionsForParts(const CLayerTable& design, const tagPAST
         if (!part)
             continue;
         const CFootPrint* fp = library ? library->FindFootPrintById(static_cast<int>(part->FootPrintId)) : nullptr;
-        if (fp && AnyThroughHolePin(*fp))
+        if (fp && fp->HasThroughHolePin())
             top = bottom = true;
         else if (part->Top)
             top = true;

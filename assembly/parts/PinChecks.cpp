@@ -28,14 +28,6 @@ namespace {
 // The pin-record mount kind of a footprint pin: 1 through-hole, 3 surface.
 int RecordMountKind(const CFootPrint& fp, int pin) { return fp.IsPinThroughHole(pin) ? 1 : 3; }
 
-bool AnyThroughPin(const CFootPrint& fp)
-{
-    for (int i = 0; i < fp.GetPinCount(); ++i)
-        if (fp.IsPinThroughHole(i))
-            return true;
-    return false;
-}
-
 bool AnySurfacePin(const CFootPrint& fp)
 {
     for (int i = 0; i < fp.GetPinCount(); ++i)
@@ -176,7 +168,7 @@ bool RebindThroughHole(CPartBlock& part, CAnalysisErrorList* errors)
                 faults.Missing().Flag(CAREMissingPadDrlError::Secondary, i);
         }
     }
-    const bool through = AnyThroughPin(*fp);
+    const bool through = fp->HasThroughHolePin();
     if (through)
         part.DrlLyr = drills ? static_cast<int32_t>(drills->ID) : 0;
 
@@ -252,7 +244,7 @@ int CheckPins(const CPartBlock& part, CAnalysisErrorList* errors, int tolerance)
     for (int i = 1; i < n; ++i)
         check(i, PartPinItem(part, i), CAREMissingPadDrlError::Primary);
 
-    if (AnyThroughPin(*fp)) {
+    if (fp->HasThroughHolePin()) {
         CLayer* drillLayer = nullptr;
         for (int i = 0; i < n && !drillLayer; ++i)
             if (CDbItem* drill = PartPinDrill(part, i))

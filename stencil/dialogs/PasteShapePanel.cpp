@@ -338,9 +338,7 @@ void CPasteShapePanel::ShowFootPrint(CFootPrint* footprint, CDevice* device)
             multiple = true;
     }
     if (!any) {
-        bool through = false;
-        for (int i = 0; i < footprint->GetPinCount(); ++i)
-            through = through || footprint->IsPinThroughHole(i);
+        const bool through = footprint->HasThroughHolePin();
         for (CPin& pin : footprint->pins)
             pin.SetSelected(pin.mountType == PIN_MOUNT_SURFACE || (!through && pin.mountType == PIN_MOUNT_UNKNOWN));
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -1035,12 +1036,14 @@ TEST_F(TwoPinTest, TheQuestionHighlightsItsPairAndTakesTheHighlightAway)
 {
     struct Case {
         const char* what;
-        int viewTimesPair;  // the view's size in widths and heights of the pair's box
+        double fills;  // the share of the view the pair's box fills
         size_t windows;  // the view moved to the pair
         int drawn;
     } cases[] = {
-        {"a large view goes to the pair", 100, 1, 0},
-        {"a view the pair fills draws the highlight", 1, 0, 1},
+        {"a large view goes to the pair", 0.0001, 1, 0},
+        {"35 % of the view goes to the pair", 0.35, 1, 0},
+        {"45 % of the view draws the highlight", 0.45, 0, 1},
+        {"the whole view draws the highlight", 1.0, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1059,8 +1062,9 @@ TEST_F(TwoPinTest, TheQuestionHighlightsItsPairAndTakesTheHighlightAway)
         const TRct<int> pair(-30000, -35000, kPitch + 30000, 35000);
         for (CFP2Pins& candidate : set.top)
             candidate.extents = pair;
-        view.view = TRct<int>(pair.x1, pair.y1, pair.x1 + c.viewTimesPair * pair.Width(),
-                              pair.y1 + c.viewTimesPair * pair.Height());
+        // As wide as the pair, taller by the share.
+        view.view = TRct<int>(pair.x1, pair.y1, pair.x2,
+                              pair.y1 + static_cast<int>(std::lround(pair.Height() / c.fills)));
         std::vector<const CDbFlash*> highlighted;
         int questions = 0;
         const TwoPinQuestion ask = [&](const CFP2Pins&, bool) {

@@ -254,10 +254,7 @@ TEST_F(BitmapExportTest, PngShortOfItsRowsOrPastThemIsNotCommitted)
     ASSERT_TRUE(writer->WriteRows(image.constBits(), 5, static_cast<int>(image.bytesPerLine())));
     EXPECT_FALSE(writer->Commit()) << "a row short";
     writer.reset();
-    std::ifstream in(path);
-    std::string text;
-    in >> text;
-    EXPECT_EQ(text, "old");
+    EXPECT_EQ(FileBytes(path), "old");
 }
 
 TEST_F(BitmapExportTest, UnknownFormatAndTooLargeJpeg)
@@ -280,10 +277,7 @@ TEST_F(BitmapExportTest, FailedWriteKeepsTheOldFile)
         ASSERT_TRUE(writer->WriteRows(image.constBits(), 5, static_cast<int>(image.bytesPerLine())));
         // Destroyed without its commit: the export stopped half-way.
     }
-    std::ifstream in(path);
-    std::string text;
-    in >> text;
-    EXPECT_EQ(text, "old");
+    EXPECT_EQ(FileBytes(path), "old");
     for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
         EXPECT_EQ(entry.path().filename().string().find(".keep.png."), std::string::npos) << "temporary file left";
 }
