@@ -13,7 +13,8 @@ line and written by File > Export > Gerber's writer, from exec to exit; gerbv is
 against `gerbv -x png -D 1000 -B 0 -o out in`, on the board layers. ROUNDS (default 3) rounds
 run interleaved, ours and gerbv in turn on each file; each figure is the ratio of one round, with
 the load average beside it. Our peak is the process's VmHWM (from its own report), a primitive an
-item of the layer read. With PREVIOUS set to a folder holding another build's program_gerber_write
+item of the layer read. Each read + write writes a new file: the last round's output is removed
+before the run is timed, for gerbv as for ours. With PREVIOUS set to a folder holding another build's program_gerber_write
 and bitmap_bench, that build runs in the same rounds too (the three sides in turn, the first
 changing each round), and its figures stand beside ours.
 """
@@ -39,6 +40,14 @@ def timed(args, env=None):
     except ValueError:
         report = {}
     return ms, report
+
+
+def fresh(path):
+    """Removes a run's output before it is timed: each side writes a new file, and what freeing the
+    last round's file costs the file system is left out of both."""
+    if os.path.exists(path):
+        os.remove(path)
+    return path
 
 
 def same_output(a, b):
@@ -89,13 +98,13 @@ def main():
             row = {"load": load}
             for side in order:
                 if side == 0:
-                    row["ours_ms"], rep = timed([writer, path, ours_out], env)
+                    row["ours_ms"], rep = timed([writer, path, fresh(ours_out)], env)
                     row["items"], row["peak_kb"] = rep.get("items", 0), rep.get("peak_kb", 0)
                 elif side == 2:
-                    row["prev_ms"], rep = timed([prev_writer, path, os.path.join(work, "prev_out.gbr")], env)
+                    row["prev_ms"], rep = timed([prev_writer, path, fresh(os.path.join(work, "prev_out.gbr"))], env)
                     row["prev_peak_kb"] = rep.get("peak_kb", 0)
                 else:
-                    row["gerbv_ms"], _ = timed(["gerbv", "-x", "rs274x", "-o", peer_out, path], env)
+                    row["gerbv_ms"], _ = timed(["gerbv", "-x", "rs274x", "-o", fresh(peer_out), path], env)
             if previous:
                 row["same_as_previous"] = same_output(ours_out, os.path.join(work, "prev_out.gbr"))
             rw[name].append(row)

@@ -1,5 +1,6 @@
 // Layer extents, the extents worker and the 8 x 8 spatial grid of a layer.
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -43,59 +44,29 @@ int64_t SideBySideThreads(int64_t slots)
     return std::min<int64_t>(std::min(8u, UsableProcessors()), slots / (kParallelMaskSlots / 4));
 }
 
-// The codes whose flashes are measured without building the aperture's picture or logging: no
+// Whether a code's flashes are measured without building the aperture's picture or logging: no
 // aperture, one of no size, or one whose picture is drawn and not empty (its extents, kept by the
 // aperture, are made here, before any thread reads them).
+bool FlashCodeReady(CApertureList* list, int d)
+{
+    CAperture* ap = list ? list->GetAt(d) : nullptr;
+    if (!ap || (ap->GetWidth() == 0 && ap->GetHeight() == 0))
+        return true;
+    return ap->PeekGraphic() && !ap->GetGraphicExtents().IsEmpty();
+}
+
 std::vector<uint8_t> FlashCodesReady(CApertureList* list)
 {
     std::vector<uint8_t> ready(static_cast<size_t>(kDCodeCount), 1);
-    for (int d = 0; list && d < kDCodeCount; ++d) {
-        CAperture* ap = list->GetAt(d);
-        if (ap && !(ap->GetWidth() == 0 && ap->GetHeight() == 0))
-            ready[static_cast<size_t>(d)] = ap->PeekGraphic() && !ap->GetGraphicExtents().IsEmpty();
-    }
+    for (int d = 0; list && d < kDCodeCount; ++d)
+        ready[static_cast<size_t>(d)] = FlashCodeReady(list, d);
     return ready;
 }
 
-// UnionOfItems on several threads. A thread measures the draws, arcs and polygons of its range, and
-// the flashes of codes ready (what each item keeps of its own measure is touched by that thread
-// alone); every other item is measured after them on this thread, in slot order, so whatever such
-// a measure makes or logs is made and logged as by the serial pass.
-TRct<int> UnionOfItemsSideBySide(const CLayer& layer, CLayerTable* owner, bool& plainKinds)
+// Runs measure(t) for t in [0, threads), the first on this thread.
+template <typename Measure>
+void MeasureSideBySide(int64_t threads, const Measure& measure)
 {
-    const int64_t count = layer.GetSlotCount();
-    const int64_t threads = SideBySideThreads(count);
-    if (threads < 2 || !owner)
-        return UnionOfItems(layer, &plainKinds);
-    const long assumes = GetLogAssumeCount(), errors = GetLogErrorCount();
-    const std::vector<uint8_t> ready = FlashCodesReady(owner->GetApertureList());
-    struct Part {
-        TRct<int> box = TRct<int>::Empty();
-        std::vector<int64_t> later;
-        bool plain = true;
-    };
-    std::vector<Part> parts(static_cast<size_t>(threads));
-    const int64_t step = (count + threads - 1) / threads;
-    auto measure = [&](int64_t t) {
-        Part& part = parts[static_cast<size_t>(t)];
-        for (int64_t i = t * step, end = std::min(count, (t + 1) * step); i < end; ++i) {
-            CItemSlot* s = layer.GetSlot(i);
-            if (!s || !s->HasLiveItem())
-                continue;
-            const CDbItem* item = s->item;
-            const int type = s->GetType();
-            bool now = type >= ITEM_FLASH && type <= ITEM_POLY && item->GetOwner() == owner;
-            if (now && type == ITEM_FLASH) {
-                const int d = static_cast<const CDbGerber*>(item)->GetDCode();
-                now = d < 0 || d >= kDCodeCount || ready[static_cast<size_t>(d)];
-            }
-            part.plain = part.plain && type >= ITEM_FLASH && type <= ITEM_POLY;
-            if (now)
-                UnionExtents(part.box, item->GetExtents());
-            else
-                part.later.push_back(i);
-        }
-    };
     std::vector<std::thread> helpers;
     helpers.reserve(static_cast<size_t>(threads - 1));
     for (int64_t t = 1; t < threads; ++t)
@@ -103,15 +74,117 @@ TRct<int> UnionOfItemsSideBySide(const CLayer& layer, CLayerTable* owner, bool& 
     measure(0);
     for (std::thread& h : helpers)
         h.join();
+}
+
+// Parts a thread takes in turn, at least.
+constexpr int64_t kPartsPerThread = 8;
+
+// Flashes given back to the threads fewer than this are measured here.
+constexpr size_t kLeastFlashesSideBySide = size_t{1} << 14;
+
+// UnionOfItems on several threads. A thread measures the draws, arcs and polygons of its range, and
+// the flashes of codes ready (what each item keeps of its own measure is touched by that thread
+// alone); every other item is measured after them on this thread, in slot order, so whatever such
+// a measure makes or logs is made and logged as by the serial pass. A code is not ready before its
+// picture is first drawn, which a layer just read leaves to the first flash measured: once one of
+// its flashes has been measured here and its picture is drawn and not empty, its further flashes
+// make and log nothing and go back to the threads.
+TRct<int> UnionOfItemsSideBySide(const CLayer& layer, CLayerTable* owner, bool& plainKinds)
+{
+    const int64_t count = layer.GetSlotCount();
+    const int64_t threads = SideBySideThreads(count);
+    if (threads < 2 || !owner)
+        return UnionOfItems(layer, &plainKinds);
+    const long assumes = GetLogAssumeCount(), errors = GetLogErrorCount();
+    CApertureList* const list = owner->GetApertureList();
+    const std::vector<uint8_t> ready = FlashCodesReady(list);
+    // A slot left for this thread: its index above, below it its flash's code, kNoCode for an item
+    // that is not a flash of this design; kMeasured once measured here.
+    constexpr int kCodeBits = 15;
+    static_assert(kDCodeCount < (1 << kCodeBits));
+    constexpr uint64_t kNoCode = (uint64_t{1} << kCodeBits) - 1;
+    constexpr uint64_t kMeasured = ~uint64_t{0};
+    struct Part {
+        TRct<int> box = TRct<int>::Empty();
+        std::vector<uint64_t> later;
+        bool plain = true;
+    };
+    // The layer is cut into more parts than threads, taken in turn: the kinds of items, and so the
+    // time a part takes, are not spread evenly over the slots.
+    const int64_t partCount = threads * kPartsPerThread;
+    std::vector<Part> parts(static_cast<size_t>(partCount));
+    const int64_t step = (count + partCount - 1) / partCount;
+    std::atomic<int64_t> nextPart{0};
+    MeasureSideBySide(threads, [&](int64_t) {
+        for (int64_t t; (t = nextPart.fetch_add(1)) < partCount;) {
+            Part& part = parts[static_cast<size_t>(t)];
+            for (int64_t i = t * step, end = std::min(count, (t + 1) * step); i < end; ++i) {
+                CItemSlot* s = layer.GetSlot(i);
+                if (!s || !s->HasLiveItem())
+                    continue;
+                const CDbItem* item = s->item;
+                const int type = s->GetType();
+                bool now = type >= ITEM_FLASH && type <= ITEM_POLY && item->GetOwner() == owner;
+                uint64_t code = kNoCode;
+                if (now && type == ITEM_FLASH) {
+                    const int d = static_cast<const CDbGerber*>(item)->GetDCode();
+                    now = d < 0 || d >= kDCodeCount || ready[static_cast<size_t>(d)];
+                    code = static_cast<uint64_t>(d);
+                }
+                part.plain = part.plain && type >= ITEM_FLASH && type <= ITEM_POLY;
+                if (now)
+                    UnionExtents(part.box, item->GetExtents());
+                else
+                    part.later.push_back(static_cast<uint64_t>(i) << kCodeBits | code);
+            }
+        }
+    });
     TRct<int> r = TRct<int>::Empty();
     bool plain = true;
     for (const Part& part : parts) {
         UnionExtents(r, part.box);
         plain = plain && part.plain;
     }
+    std::vector<uint8_t> readyNow(static_cast<size_t>(kDCodeCount), 0);
+    size_t givenBack = 0;
+    for (Part& part : parts)
+        for (uint64_t& left : part.later) {
+            const uint64_t code = left & kNoCode;
+            if (code != kNoCode && readyNow[code]) {
+                ++givenBack;
+                continue;
+            }
+            UnionExtents(r, layer.GetSlot(static_cast<int64_t>(left >> kCodeBits))->item->GetExtents());
+            if (code != kNoCode)
+                readyNow[code] = FlashCodeReady(list, static_cast<int>(code));
+            left = kMeasured;
+        }
+    // The flashes given back lie where the layer has them, often in a few parts: each thread takes
+    // an even share of all the parts' lists.
+    size_t total = 0;
     for (const Part& part : parts)
-        for (const int64_t i : part.later)
-            UnionExtents(r, layer.GetSlot(i)->item->GetExtents());
+        total += part.later.size();
+    const int64_t againThreads = givenBack >= kLeastFlashesSideBySide ? threads : 1;
+    const size_t share = (total + static_cast<size_t>(againThreads) - 1) / static_cast<size_t>(againThreads);
+    std::vector<TRct<int>> boxes(static_cast<size_t>(againThreads), TRct<int>::Empty());
+    if (givenBack > 0)
+        MeasureSideBySide(againThreads, [&](int64_t t) {
+            TRct<int>& box = boxes[static_cast<size_t>(t)];
+            size_t from = static_cast<size_t>(t) * share, to = std::min(total, from + share);
+            for (const Part& part : parts) {
+                const size_t n = part.later.size();
+                for (size_t k = std::min(from, n), end = std::min(to, n); k < end; ++k)
+                    if (part.later[k] != kMeasured)
+                        UnionExtents(
+                            box, layer.GetSlot(static_cast<int64_t>(part.later[k] >> kCodeBits))->item->GetExtents());
+                from -= std::min(from, n);
+                to -= std::min(to, n);
+                if (to == 0)
+                    break;
+            }
+        });
+    for (const TRct<int>& box : boxes)
+        UnionExtents(r, box);
     plainKinds = plain && assumes == GetLogAssumeCount() && errors == GetLogErrorCount();
     return r;
 }
@@ -281,14 +354,14 @@ void CLayer::UpdateItemCellMasksSideBySide()
     }
     // Each slot's mask is its own; the grid and the items are only read. Ranges of whole slot
     // blocks would share no cache line, but a shared one costs little beside an item's extents.
-    const int64_t step = (count + threads - 1) / threads;
-    std::vector<std::thread> helpers;
-    helpers.reserve(static_cast<size_t>(threads - 1));
-    for (int64_t t = 1; t < threads; ++t)
-        helpers.emplace_back([this, t, step, count] { UpdateItemCellMasks(t * step, std::min(count, (t + 1) * step)); });
-    UpdateItemCellMasks(0, std::min(count, step));
-    for (std::thread& h : helpers)
-        h.join();
+    // In parts taken in turn, as the measure's.
+    const int64_t partCount = threads * kPartsPerThread;
+    const int64_t step = (count + partCount - 1) / partCount;
+    std::atomic<int64_t> nextPart{0};
+    MeasureSideBySide(threads, [&](int64_t) {
+        for (int64_t t; (t = nextPart.fetch_add(1)) < partCount;)
+            UpdateItemCellMasks(t * step, std::min(count, (t + 1) * step));
+    });
 }
 
 void CLayer::RefreshGrid()

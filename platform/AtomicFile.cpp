@@ -40,8 +40,10 @@ constexpr size_t kWrittenAtOnce = size_t{1} << 20;
 // (a 294 MB file: 0.8 s of the thread's time and most of the write's); written directly the same
 // file took 0.1-0.2 s (1.4-3 GB/s) in blocks of 1 to 8 MB.
 constexpr size_t kStageBlock = size_t{4} << 20;
-// Blocks at most: one being filled, the others queued or being written.
-constexpr size_t kStageBlocks = 4;
+// Blocks at most: one being filled while the other is written. The disk sets the pace of a large
+// file; a third and fourth block took no less time (a 33 MB Gerber layer's whole process) and
+// held 8 MB more.
+constexpr size_t kStageBlocks = 2;
 // The alignment of direct transfers' memory, offsets and lengths. A file system that refuses
 // direct writes, or asks for more, gets the rest of the file through the page cache; so does a
 // last block's end that is not a whole unit.

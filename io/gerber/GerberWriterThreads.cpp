@@ -37,10 +37,11 @@ namespace {
 constexpr unsigned kRangesPerThread = 4;
 constexpr int64_t kMostRangeSlots = 4096;
 // How much formatted text the helpers may hold before it is written: they outrun the file and
-// wait for room, and each time the calling thread wakes them it may lose its core to them, so the
-// room is wide and they are woken once half of it is free. Wider than 24 MB held more memory
-// for no time: the helpers wait for the disk as it is.
-constexpr size_t kAheadTextBytes = size_t{24} << 20;
+// wait for room, and each time the calling thread wakes them it may lose its core to them, so
+// they are woken once half of it is free. 24 MB took no less time than 8 MB (the helpers wait for
+// the disk as it is) and kept up to 10 MB more of a million-item layer's write in memory; at
+// 4 MB they are woken twice as often for 2 MB less.
+constexpr size_t kAheadTextBytes = size_t{8} << 20;
 // Bytes of text a slot usually gives at most (a flash or draw block with its move), and the most
 // room a range's text takes before it is written.
 constexpr size_t kTextBytesPerSlot = 64;

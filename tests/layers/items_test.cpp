@@ -871,6 +871,58 @@ TEST_F(LayerTest, ToolRenumberingChainsDoNotRunTogether)
     EXPECT_EQ(nc->GetItem(2)->GetTool(), 2);
 }
 
+TEST_F(LayerTest, ALargeLayersFlashesOfAperturesNotYetDrawnAreMeasuredAsInOrder)
+{
+    // Code 10's picture is drawn by its first flash measured, after which its flashes go back to the
+    // threads; code 12 (custom, without a definition) never has one, so each of its flashes logs an
+    // assumption, as many times as the serial measure logs. Below the size where the layer is
+    // measured side by side and above it, with fewer flashes given back than are handed to the
+    // threads again and more.
+    SetTrueSizeExtents(true);
+    ASSERT_TRUE(Apertures().SetShape(10, ApShapeRound, 1000, 1000, 0, -1));
+    ASSERT_TRUE(Apertures().SetShape(11, ApShapeRectangle, 400, 2000, 0, -1));
+    ASSERT_TRUE(Apertures().SetShape(12, ApShapeCustom, 800, 800, 0, -1));
+    // Slots, and the flashes at their end.
+    const int64_t counts[][2] = {{100, 30}, {70000, 5000}, {300000, 100000}};
+    for (int n = 0; n < 3; ++n) {
+        // A table of its own each: no other layer's measure draws code 10 first.
+        CLayerTable* t = NewTable();
+        Apertures().GetAt(10)->FreeGraphic();
+        ASSERT_EQ(Apertures().GetAt(10)->PeekGraphic(), nullptr);
+        CLayer* l = t->GetLayer(0);
+        std::vector<tagRUNITEM> run(static_cast<size_t>(counts[n][0]));
+        int64_t logging = 0;
+        for (size_t i = 0; i < run.size(); ++i) {
+            const int x = static_cast<int>((i * 7919) % 400000), y = static_cast<int>((i * 104729) % 300000);
+            tagRUNITEM& r = run[i];
+            // The flashes gathered at the layer's end, as a layer read often has them.
+            const bool flash = static_cast<int64_t>(i) >= counts[n][0] - counts[n][1];
+            r.type = flash ? ITEM_FLASH : ITEM_DRAW;
+            r.dcode = flash ? (i % 1009 == 7 ? 12 : 10) : 11;
+            logging += flash && r.dcode == 12;
+            r.start = TPt<int>(x, y);
+            r.end = flash ? r.start : TPt<int>(x + static_cast<int>(i % 5000), y);
+        }
+        ASSERT_TRUE(l->AddRun(run.data(), run.size()));
+        const long before = GetLogAssumeCount();
+        t->RefreshAllLayers(true);
+        // The measure, then the masks (on one thread once the measure logged), each once an item.
+        EXPECT_EQ(GetLogAssumeCount() - before, 2 * logging) << n;
+        TRct<int> all = TRct<int>::Empty();
+        for (int64_t i = 0; i < l->GetSlotCount(); ++i)
+            UnionExtents(all, l->GetSlot(i)->item->GetExtents());
+        EXPECT_EQ(l->extents, all) << n;
+        EXPECT_FALSE(all.IsEmpty()) << n;
+        for (int64_t i = 0; i < l->GetSlotCount(); ++i) {
+            const CItemSlot* s = l->GetSlot(i);
+            const uint64_t m = l->GetCellMask(s->item->GetExtents());
+            ASSERT_EQ(s->cells[0], static_cast<uint32_t>(m)) << n << " " << i;
+            ASSERT_EQ(s->cells[1], static_cast<uint32_t>(m >> 32)) << n << " " << i;
+        }
+    }
+    SetTrueSizeExtents(false);
+}
+
 TEST_F(LayerTest, ALargeLayersMasksMadeOnThreadsAreEachItemsOwn)
 {
     // Below the size where the masks are made side by side and above it, with every kind the
