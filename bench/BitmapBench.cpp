@@ -124,10 +124,12 @@ int main(int argc, char** argv)
 {
     KeepHeapsGrown();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int qtArgc = 1;
-    char name[] = "bitmap_bench";
-    char* qtArgv[] = {name, nullptr};
-    QGuiApplication app(qtArgc, qtArgv);
+    // As the batch program's job does: the application is left to the exit (see BatchProgram.cpp).
+    static int qtArgc = 1;
+    static char name[] = "bitmap_bench";
+    static char* qtArgv[] = {name, nullptr};
+    static QGuiApplication* const app = new QGuiApplication(qtArgc, qtArgv);
+    (void)app;
     if (argc >= 5 && std::string(argv[1]) == "export")
         return Export(argv[2], std::atoi(argv[3]), argv[4]);
     if (argc >= 4 && std::string(argv[1]) == "diff")
