@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <tiffio.h>
+#include <zlib.h>
 
 #include <QImage>
 #include <QImageReader>
@@ -190,6 +191,40 @@ TEST_F(BitmapExportTest, LargePngBandsDeflatedInPiecesReadBackAsWritten)
         ASSERT_FALSE(back.isNull()) << band << ": " << reader.errorString().toStdString();
         EXPECT_EQ(back, band == 1 ? image.copy(0, 0, 1500, 300) : image) << band;
     }
+}
+
+// The PNG writer's Adler-32 is zlib's: every length about the 16-byte steps and the 5552 bytes
+// between the sums' reductions, from any start within the data, from a running value, and with
+// bytes of 255 (the largest sums) and none at all.
+TEST(PngAdler32, SumsAsZlibDoes)
+{
+    std::vector<uint8_t> noise(3 * 5552 + 100);
+    std::mt19937 rng(11);
+    for (uint8_t& b : noise)
+        b = static_cast<uint8_t>(rng());
+    const std::vector<uint8_t> full(noise.size(), 255);
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n <= 40; ++n)
+        lengths.push_back(n);
+    for (size_t n : std::vector<size_t>{5536, 5551, 5552, 5553, 5568, 11104, 11105, 16656, 16671})
+        lengths.push_back(n);
+    for (const std::vector<uint8_t>* data : std::vector<const std::vector<uint8_t>*>{&noise, &full})
+        for (size_t start : {size_t{0}, size_t{1}, size_t{7}, size_t{15}})
+            for (size_t n : lengths) {
+                if (start + n > data->size())
+                    continue;
+                const uint8_t* p = data->data() + start;
+                for (uint32_t from : {1u, 0xFFF0FFF0u, 0x12345678u % 65521u}) {
+                    const uint32_t zlibs = static_cast<uint32_t>(adler32_z(from, p, n));
+                    EXPECT_EQ(Adler32(from, p, n), zlibs) << "from " << from << ", " << n << " bytes at " << start;
+                }
+            }
+    // Running over a row at a time is the same as over the whole.
+    uint32_t running = 1;
+    for (size_t at = 0; at < noise.size(); at += 1001)
+        running = Adler32(running, noise.data() + at, std::min<size_t>(1001, noise.size() - at));
+    EXPECT_EQ(running, static_cast<uint32_t>(adler32_z(1, noise.data(), noise.size())));
+    EXPECT_EQ(Adler32(77, nullptr, 0), 1u);
 }
 
 std::string FileBytes(const std::string& path)

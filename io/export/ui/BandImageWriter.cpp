@@ -6,6 +6,10 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <condition_variable>
 #include <csetjmp>
@@ -30,6 +34,55 @@
 #include "platform/SignalCleanup.h"
 
 IBandImageWriter::~IBandImageWriter() = default;
+
+uint32_t Adler32(uint32_t adler, const uint8_t* data, size_t size)
+{
+    // The sums are taken modulo 65521 at least every 5552 bytes, where they still fit 32 bits.
+    constexpr uint32_t kBase = 65521;
+    constexpr size_t kMostBeforeModulo = 5552;
+    uint32_t a = adler & 0xFFFF, b = adler >> 16;
+    if (!data)
+        return 1;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    // Byte i of 16 counts 16 - i times in the second sum of the block.
+    const __m128i weightsLow = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+    const __m128i weightsHigh = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+    while (size >= 16) {
+        const size_t blocks = std::min(size, kMostBeforeModulo) / 16;
+        size -= blocks * 16;
+        // Lanes of the first sum, of the first sums before each block, and of the second sum.
+        __m128i sumA = _mm_cvtsi32_si128(static_cast<int>(a)), before = zero, sumB = zero;
+        for (size_t k = 0; k < blocks; ++k, data += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+            before = _mm_add_epi32(before, sumA);
+            sumA = _mm_add_epi32(sumA, _mm_sad_epu8(bytes, zero));
+            sumB = _mm_add_epi32(sumB, _mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), weightsLow));
+            sumB = _mm_add_epi32(sumB, _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), weightsHigh));
+        }
+        sumB = _mm_add_epi32(sumB, _mm_slli_epi32(before, 4));
+        alignas(16) uint32_t la[4], lb[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(la), sumA);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lb), sumB);
+        const uint64_t sa = uint64_t{la[0]} + la[1] + la[2] + la[3];
+        const uint64_t sb = uint64_t{b} + lb[0] + lb[1] + lb[2] + lb[3];
+        a = static_cast<uint32_t>(sa % kBase);
+        b = static_cast<uint32_t>(sb % kBase);
+    }
+#endif
+    while (size > 0) {
+        const size_t n = std::min(size, kMostBeforeModulo);
+        size -= n;
+        for (size_t k = 0; k < n; ++k) {
+            a += data[k];
+            b += a;
+        }
+        data += n;
+        a %= kBase;
+        b %= kBase;
+    }
+    return (b << 16) | a;
+}
 
 namespace {
 
@@ -265,7 +318,7 @@ void DeflatePngRows(const uint8_t* rows, int count, int stride, int width, const
             for (size_t i = 0; i < rgbBytes; ++i)
                 line[i + 1] = static_cast<uint8_t>(current[i] - previous[i]);
             previous.swap(current);
-            piece.adler = adler32_z(piece.adler, line.data(), line.size());
+            piece.adler = Adler32(static_cast<uint32_t>(piece.adler), line.data(), line.size());
             piece.length += line.size();
             z.next_in = line.data();
             z.avail_in = static_cast<uInt>(line.size());

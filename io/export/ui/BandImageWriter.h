@@ -3,6 +3,7 @@
 // every row and the close were written, so a failed export leaves the old file as it was.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,3 +27,7 @@ public:
 
 // "BMP", "PNG", "JPEG" or "TIFF" (exactly); null for any other name.
 std::unique_ptr<IBandImageWriter> MakeBandImageWriter(const std::string& format);
+
+// The Adler-32 of the bytes after `adler` (1 to start), the value zlib's adler32_z gives: the PNG
+// writer's threads sum their filtered rows with it, 16 bytes at a time.
+uint32_t Adler32(uint32_t adler, const uint8_t* data, size_t size);
