@@ -236,30 +236,75 @@ std::string FileBytes(const std::string& path)
 TEST_F(BitmapExportTest, PngBandsStartedWhileTheNextIsDrawnMakeTheSameFile)
 {
     // Two buffers in turn, as the export draws: the band after is drawn into the other buffer,
-    // and the one handed in is scribbled on only once the band after it has been started.
+    // and the one handed in is scribbled on only once the band after it has been started. Handed
+    // in to be filled once read, a buffer holds the fill alone by then. Bands of several pieces,
+    // each piece's first row under the last row of the piece before.
     QImage image(1500, 4000, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, ((x / 25 + y / 40) & 1) != 0 ? qRgb(255, 255, 255) : qRgb((x * y) & 255, 0, 0));
     const int band = 1777;
+    const QRgb fill = qRgb(0, 0, 255);
     ASSERT_TRUE(WriteInBands("PNG", Path("whole.png"), image, band));
-    auto writer = MakeBandImageWriter("PNG");
-    ASSERT_TRUE(writer->Open(Path("ahead.png"), image.width(), image.height()));
-    QImage buffers[2] = {QImage(image.width(), band, QImage::Format_RGB32),
-                         QImage(image.width(), band, QImage::Format_RGB32)};
-    int turn = 0;
-    for (int y = 0; y < image.height(); y += band, turn ^= 1) {
-        const int rows = std::min(band, image.height() - y);
-        QImage& mine = buffers[turn];
-        for (int r = 0; r < rows; ++r)
-            std::copy_n(image.constScanLine(y + r), image.bytesPerLine(), mine.scanLine(r));
-        ASSERT_TRUE(writer->StartRows(mine.constBits(), rows, static_cast<int>(mine.bytesPerLine()))) << y;
-        buffers[turn ^ 1].fill(qRgb(0, 255, 0));
+    for (const bool thenFill : {false, true}) {
+        auto writer = MakeBandImageWriter("PNG");
+        ASSERT_TRUE(writer->Open(Path("ahead.png"), image.width(), image.height()));
+        QImage buffers[2] = {QImage(image.width(), band, QImage::Format_RGB32),
+                             QImage(image.width(), band, QImage::Format_RGB32)};
+        int turn = 0;
+        int handedRows[2] = {0, 0};
+        for (int y = 0; y < image.height(); y += band, turn ^= 1) {
+            const int rows = std::min(band, image.height() - y);
+            QImage& mine = buffers[turn];
+            for (int r = 0; r < rows; ++r)
+                std::copy_n(image.constScanLine(y + r), image.bytesPerLine(), mine.scanLine(r));
+            const int stride = static_cast<int>(mine.bytesPerLine());
+            ASSERT_TRUE(thenFill ? writer->StartRowsThenFill(mine.bits(), rows, stride, fill)
+                                 : writer->StartRows(mine.constBits(), rows, stride))
+                << y;
+            handedRows[turn] = rows;
+            QImage& other = buffers[turn ^ 1];
+            for (int r = 0; thenFill && r < handedRows[turn ^ 1]; ++r) {
+                const QRgb* row = reinterpret_cast<const QRgb*>(other.constScanLine(r));
+                ASSERT_TRUE(std::all_of(row, row + other.width(), [&](QRgb p) { return p == fill; }))
+                    << "row " << r << " of the band before " << y;
+            }
+            other.fill(qRgb(0, 255, 0));
+        }
+        ASSERT_TRUE(writer->Commit());
+        for (int r = 0; thenFill && r < handedRows[turn ^ 1]; ++r) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(buffers[turn ^ 1].constScanLine(r));
+            EXPECT_TRUE(std::all_of(row, row + image.width(), [&](QRgb p) { return p == fill; }))
+                << "the last band, row " << r;
+        }
+        writer.reset();
+        EXPECT_EQ(FileBytes(Path("ahead.png")), FileBytes(Path("whole.png"))) << thenFill;
+        EXPECT_EQ(QImage(QString::fromStdString(Path("ahead.png"))).convertToFormat(QImage::Format_RGB32), image)
+            << thenFill;
     }
-    ASSERT_TRUE(writer->Commit());
-    writer.reset();
-    EXPECT_EQ(FileBytes(Path("ahead.png")), FileBytes(Path("whole.png")));
-    EXPECT_EQ(QImage(QString::fromStdString(Path("ahead.png"))).convertToFormat(QImage::Format_RGB32), image);
+}
+
+// A writer that writes the rows before it returns fills them then: the file is the same.
+TEST_F(BitmapExportTest, RowsFilledOnceWrittenByTheOtherFormatsMakeTheSameFile)
+{
+    const QImage image = Gradient(37, 23);
+    const QRgb fill = qRgb(9, 8, 7);
+    for (const char* format : {"BMP", "TIFF", "JPEG"}) {
+        ASSERT_TRUE(WriteInBands(format, Path("rows.img"), image, 10)) << format;
+        auto writer = MakeBandImageWriter(format);
+        ASSERT_TRUE(writer->Open(Path("filled.img"), image.width(), image.height())) << format;
+        for (int y = 0; y < image.height(); y += 10) {
+            const int rows = std::min(10, image.height() - y);
+            QImage band = image.copy(0, y, image.width(), rows);
+            ASSERT_TRUE(writer->StartRowsThenFill(band.bits(), rows, static_cast<int>(band.bytesPerLine()), fill))
+                << format << " " << y;
+            for (int r = 0; r < rows; ++r)
+                for (int x = 0; x < band.width(); ++x)
+                    ASSERT_EQ(band.pixel(x, r), fill) << format << " " << x << "," << y + r;
+        }
+        ASSERT_TRUE(writer->Commit()) << format;
+        EXPECT_EQ(FileBytes(Path("filled.img")), FileBytes(Path("rows.img"))) << format;
+    }
 }
 
 TEST_F(BitmapExportTest, PngBandStartedButNotCommittedKeepsTheOldFile)

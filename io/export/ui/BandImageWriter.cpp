@@ -35,6 +35,28 @@
 
 IBandImageWriter::~IBandImageWriter() = default;
 
+namespace {
+
+void FillRows(uint8_t* rows, int count, int stride, int width, uint32_t fill)
+{
+    for (int y = 0; y < count; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(rows + static_cast<ptrdiff_t>(y) * stride);
+        std::fill(row, row + width, fill);
+    }
+}
+
+}  // namespace
+
+bool IBandImageWriter::StartRowsThenFill(uint8_t* rows, int count, int stride, uint32_t fill)
+{
+    if (!StartRows(rows, count, stride))
+        return false;
+    // A writer that may still read them has its rows set where it reads them (it overrides this).
+    if (!KeepsRows() && rows && count > 0 && stride >= 4)
+        FillRows(rows, count, stride, stride / 4, fill);
+    return true;
+}
+
 uint32_t Adler32(uint32_t adler, const uint8_t* data, size_t size)
 {
     // The sums are taken modulo 65521 at least every 5552 bytes, where they still fit 32 bits.
@@ -299,7 +321,9 @@ struct tagPNGPIECE {
 
 // Rows of 32-bit pixels (blue, green, red, unused) as filtered PNG rows of 24-bit RGB: each starts
 // with the filter byte, and each byte is less the byte above it; above the first lies `above`.
-void DeflatePngRows(const uint8_t* rows, int count, int stride, int width, const uint8_t* above, tagPNGPIECE& piece)
+// With `fill`, each row is set to that pixel once read.
+void DeflatePngRows(const uint8_t* rows, int count, int stride, int width, const uint8_t* above, tagPNGPIECE& piece,
+                    const uint32_t* fill = nullptr)
 {
     z_stream z{};
     if (deflateInit2(&z, kPngLevel, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK)
@@ -313,7 +337,10 @@ void DeflatePngRows(const uint8_t* rows, int count, int stride, int width, const
     for (int y = 0; y <= count && ok; ++y) {
         const bool last = y == count;
         if (!last) {
-            ToRgb(rows + static_cast<ptrdiff_t>(y) * stride, width, current.data());
+            const uint8_t* row = rows + static_cast<ptrdiff_t>(y) * stride;
+            ToRgb(row, width, current.data());
+            if (fill)
+                FillRows(const_cast<uint8_t*>(row), 1, stride, width, *fill);
             line[0] = kPngFilterUp;
             for (size_t i = 0; i < rgbBytes; ++i)
                 line[i + 1] = static_cast<uint8_t>(current[i] - previous[i]);
@@ -442,38 +469,10 @@ public:
     }
     // The band's pieces are deflated on their threads while the caller draws the next band; what
     // they made goes to the file, in order, when the next band comes or at the commit.
-    bool StartRows(const uint8_t* rows, int count, int stride) override
+    bool StartRows(const uint8_t* rows, int count, int stride) override { return Start(rows, count, stride, nullptr); }
+    bool StartRowsThenFill(uint8_t* rows, int count, int stride, uint32_t fill) override
     {
-        if (!Finish() || !m_open || count < 0 || count > m_rowsLeft)
-            return false;
-        if (count == 0)
-            return true;
-        const size_t bytes = static_cast<size_t>(count) * (static_cast<size_t>(m_width) * 3 + 1);
-        const size_t wanted = std::max<size_t>(1, std::min<size_t>(bytes / kPngPieceBytes, static_cast<size_t>(count)));
-        const unsigned pieces = static_cast<unsigned>(std::min<size_t>({wanted, UsableProcessors(), kPngMaxThreads}));
-        m_done.assign(pieces, tagPNGPIECE());
-        const int per = (count + static_cast<int>(pieces) - 1) / static_cast<int>(pieces);
-        // The row above the band's first is the last row of the band before; the threads read
-        // this copy, as m_above takes this band's last row now.
-        auto bandAbove = std::make_shared<const std::vector<uint8_t>>(m_above);
-        const int width = m_width;
-        auto run = [this, rows, count, stride, per, width, bandAbove](unsigned i) {
-            const int first = static_cast<int>(i) * per, n = std::min(per, count - first);
-            if (n <= 0) {
-                m_done[i].ok = true;
-                return;
-            }
-            // The row above a piece's first: the band's own row, or the last row of the band before.
-            std::vector<uint8_t> above(*bandAbove);
-            if (first > 0)
-                ToRgb(rows + static_cast<ptrdiff_t>(first - 1) * stride, width, above.data());
-            DeflatePngRows(rows + static_cast<ptrdiff_t>(first) * stride, n, stride, width, above.data(), m_done[i]);
-        };
-        for (unsigned i = 0; i < pieces; ++i)
-            m_deflaters.Post([run, i] { run(i); }, pieces);
-        ToRgb(rows + static_cast<ptrdiff_t>(count - 1) * stride, m_width, m_above.data());
-        m_rowsLeft -= count;
-        return true;
+        return Start(rows, count, stride, &fill);
     }
     bool KeepsRows() const override { return true; }
     bool Commit() override
@@ -491,6 +490,43 @@ public:
     }
 
 private:
+    bool Start(const uint8_t* rows, int count, int stride, const uint32_t* fill)
+    {
+        if (!Finish() || !m_open || count < 0 || count > m_rowsLeft)
+            return false;
+        if (count == 0)
+            return true;
+        const size_t bytes = static_cast<size_t>(count) * (static_cast<size_t>(m_width) * 3 + 1);
+        const size_t wanted = std::max<size_t>(1, std::min<size_t>(bytes / kPngPieceBytes, static_cast<size_t>(count)));
+        const unsigned pieces = static_cast<unsigned>(std::min<size_t>({wanted, UsableProcessors(), kPngMaxThreads}));
+        m_done.assign(pieces, tagPNGPIECE());
+        const int per = (count + static_cast<int>(pieces) - 1) / static_cast<int>(pieces);
+        // The row above each piece's first, taken here before any thread reads (or fills) a row:
+        // the last row of the band before for the first piece, else the band's own row. m_above
+        // takes this band's last row.
+        auto above = std::make_shared<std::vector<std::vector<uint8_t>>>(pieces);
+        (*above)[0] = m_above;
+        for (unsigned i = 1; i < pieces; ++i)
+            if (const int first = static_cast<int>(i) * per; first < count)
+                ToRgb(rows + static_cast<ptrdiff_t>(first - 1) * stride, m_width, (*above)[i]);
+        ToRgb(rows + static_cast<ptrdiff_t>(count - 1) * stride, m_width, m_above.data());
+        const int width = m_width;
+        const bool filled = fill != nullptr;
+        const uint32_t pixel = fill ? *fill : 0;
+        auto run = [this, rows, count, stride, per, width, above, filled, pixel](unsigned i) {
+            const int first = static_cast<int>(i) * per, n = std::min(per, count - first);
+            if (n <= 0) {
+                m_done[i].ok = true;
+                return;
+            }
+            DeflatePngRows(rows + static_cast<ptrdiff_t>(first) * stride, n, stride, width, (*above)[i].data(),
+                           m_done[i], filled ? &pixel : nullptr);
+        };
+        for (unsigned i = 0; i < pieces; ++i)
+            m_deflaters.Post([run, i] { run(i); }, pieces);
+        m_rowsLeft -= count;
+        return true;
+    }
     // The band in flight joined and its pieces put in the stream; false (and the picture
     // closed to further rows) when a piece failed or the file could not be written.
     bool Finish()

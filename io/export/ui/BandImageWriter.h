@@ -19,6 +19,11 @@ public:
     // StartRows, WriteRows or Commit or its own end: the caller leaves them as they are till then
     // (and draws the next band elsewhere). A failure of those rows may show only at that next call.
     virtual bool StartRows(const uint8_t* rows, int count, int stride) { return WriteRows(rows, count, stride); }
+    // As StartRows, and every row read is then set to `fill` (a pixel as the rows hold it): by the
+    // next StartRows, WriteRows or Commit or the writer's end, the rows hold that pixel alone, so
+    // the caller's next band needs no fill of its own. Writers that read the rows on their own
+    // threads set them there, once each row is read; the others before they return.
+    virtual bool StartRowsThenFill(uint8_t* rows, int count, int stride, uint32_t fill);
     // True when StartRows may return before the rows are written (worth a second buffer).
     virtual bool KeepsRows() const { return false; }
     // Ends the image and renames it over the target.

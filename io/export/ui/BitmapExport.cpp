@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "appsvc/Color.h"
@@ -93,20 +94,25 @@ private:
 namespace {
 
 // Draws one band of the layout into the port with the view's mapping, then puts the mapping back;
-// true when the user stopped the drawing.
+// true when the user stopped the drawing. `backgroundPixel`, when given, is set to the pixel of
+// the background when the port held that alone before the layers were drawn (else false).
 bool RenderDesignInto(CLayerTable& design, const TRct<int>& window, double pixelsPerUnit, int width, int height,
-                      int margin, CQImageDrawPort& dc, int background)
+                      int margin, CQImageDrawPort& dc, int background, std::optional<QRgb>* backgroundPixel = nullptr)
 {
     CDesignPictureScope scope(window, pixelsPerUnit, width, height, margin, dc);
     FillViewBackground(dc, CRect(0, 0, dc.Width(), dc.Height()), background);
+    if (backgroundPixel) {
+        QRgb pixel = 0;
+        *backgroundPixel = dc.UniformPixel(pixel) ? std::optional<QRgb>(pixel) : std::nullopt;
+    }
     return scope.DrawLayers(design, dc, RopCopyPen);
 }
 
 bool RenderBitmapBand(CLayerTable& design, const tagBITMAPLAYOUT& layout, const TRct<int>& band, int resolution,
-                      CQImageDrawPort& dc, int background)
+                      CQImageDrawPort& dc, int background, std::optional<QRgb>& backgroundPixel)
 {
     return RenderDesignInto(design, band, resolution / kBitmapDbPerInch, layout.width, layout.bandHeight,
-                            layout.margin, dc, background);
+                            layout.margin, dc, background, &backgroundPixel);
 }
 
 void BitmapFailure(const char* text)
@@ -217,15 +223,25 @@ bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, con
             for (auto band = layout.bands.rbegin(); band != layout.bands.rend(); ++band) {
                 CQImageDrawPort& port = other ? *ahead : dc;
                 // A band the user stopped is not the picture: the file is dropped uncommitted.
-                if (RenderBitmapBand(design, layout, *band, settings.dpi, port, background)) {
+                std::optional<QRgb> backgroundPixel;
+                if (RenderBitmapBand(design, layout, *band, settings.dpi, port, background, backgroundPixel)) {
                     AddLogLine("User Abort.", LOG_WARNING);
                     stopped = true;
                     throw CCommandAbortException::UserAbort();
                 }
                 const QImage& image = port.Image();
                 const int stride = static_cast<int>(image.bytesPerLine());
-                if (!(ahead ? writer->StartRows(image.constBits(), layout.bandHeight, stride)
-                            : writer->WriteRows(image.constBits(), layout.bandHeight, stride)))
+                bool written = false;
+                if (!ahead)
+                    written = writer->WriteRows(image.constBits(), layout.bandHeight, stride);
+                else if (backgroundPixel)
+                    // The writer's threads set the rows to the background once read: this port's
+                    // next band then starts without a fill of its own on this thread.
+                    written = writer->StartRowsThenFill(port.HandOutToRefill(*backgroundPixel), layout.bandHeight,
+                                                        stride, *backgroundPixel);
+                else
+                    written = writer->StartRows(image.constBits(), layout.bandHeight, stride);
+                if (!written)
                     BitmapFailure("Bitmap file write operation failed.");
                 other = ahead && !other;
             }
