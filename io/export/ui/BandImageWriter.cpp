@@ -1,5 +1,6 @@
 #include "io/export/ui/BandImageWriter.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <tiffio.h>
@@ -28,6 +29,7 @@
 // jpeglib.h needs size_t and FILE first.
 #include <jpeglib.h>
 
+#include "appsvc/LogList.h"
 #include "io/export/image/BitmapLayout.h"
 #include "platform/AtomicFile.h"
 #include "platform/Process.h"
@@ -569,6 +571,85 @@ private:
     CPngDeflaters m_deflaters;  // last, so its threads end before what they write into
 };
 
+// A library of an image format, loaded when a file of that format is first written: a process
+// that writes none does not map it (and the libraries it needs) nor bind its symbols at its start.
+// Null, once logged, when it or one of its functions is missing.
+void* LoadImageLibrary(const char* name, const char* format)
+{
+    void* module = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        const char* why = ::dlerror();
+        AddLogLine(std::string("The ") + format + " library " + name + " could not be loaded" +
+                       (why ? std::string(": ") + why : std::string()) + ".",
+                   LOG_ERROR);
+    }
+    return module;
+}
+
+template <typename F>
+bool Bind(void* module, const char* symbol, F& to, const char* name)
+{
+    to = reinterpret_cast<F>(::dlsym(module, symbol));
+    if (!to)
+        AddLogLine(std::string(name) + " has no " + symbol + ".", LOG_ERROR);
+    return to != nullptr;
+}
+
+struct tagJPEGAPI {
+    decltype(&jpeg_std_error) stdError = nullptr;
+    decltype(&jpeg_CreateCompress) createCompress = nullptr;
+    decltype(&jpeg_destroy_compress) destroyCompress = nullptr;
+    decltype(&jpeg_stdio_dest) stdioDest = nullptr;
+    decltype(&jpeg_set_defaults) setDefaults = nullptr;
+    decltype(&jpeg_set_quality) setQuality = nullptr;
+    decltype(&jpeg_start_compress) startCompress = nullptr;
+    decltype(&jpeg_write_scanlines) writeScanlines = nullptr;
+    decltype(&jpeg_finish_compress) finishCompress = nullptr;
+};
+
+const tagJPEGAPI* JpegApi()
+{
+    static const tagJPEGAPI* const api = [] () -> const tagJPEGAPI* {
+        void* m = LoadImageLibrary(PX_JPEG_LIBRARY, "JPEG");
+        static tagJPEGAPI a;
+        const char* n = PX_JPEG_LIBRARY;
+        const bool all = m && Bind(m, "jpeg_std_error", a.stdError, n) &&
+            Bind(m, "jpeg_CreateCompress", a.createCompress, n) &&
+            Bind(m, "jpeg_destroy_compress", a.destroyCompress, n) && Bind(m, "jpeg_stdio_dest", a.stdioDest, n) &&
+            Bind(m, "jpeg_set_defaults", a.setDefaults, n) && Bind(m, "jpeg_set_quality", a.setQuality, n) &&
+            Bind(m, "jpeg_start_compress", a.startCompress, n) &&
+            Bind(m, "jpeg_write_scanlines", a.writeScanlines, n) &&
+            Bind(m, "jpeg_finish_compress", a.finishCompress, n);
+        return all ? &a : nullptr;
+    }();
+    return api;
+}
+
+struct tagTIFFAPI {
+    decltype(&TIFFOpen) open = nullptr;
+    decltype(&TIFFSetField) setField = nullptr;
+    decltype(&TIFFDefaultStripSize) defaultStripSize = nullptr;
+    decltype(&TIFFWriteScanline) writeScanline = nullptr;
+    decltype(&TIFFFlush) flush = nullptr;
+    decltype(&TIFFClose) close = nullptr;
+    decltype(&TIFFSetWarningHandler) setWarningHandler = nullptr;
+};
+
+const tagTIFFAPI* TiffApi()
+{
+    static const tagTIFFAPI* const api = [] () -> const tagTIFFAPI* {
+        void* m = LoadImageLibrary(PX_TIFF_LIBRARY, "TIFF");
+        static tagTIFFAPI a;
+        const char* n = PX_TIFF_LIBRARY;
+        const bool all = m && Bind(m, "TIFFOpen", a.open, n) && Bind(m, "TIFFSetField", a.setField, n) &&
+            Bind(m, "TIFFDefaultStripSize", a.defaultStripSize, n) &&
+            Bind(m, "TIFFWriteScanline", a.writeScanline, n) && Bind(m, "TIFFFlush", a.flush, n) &&
+            Bind(m, "TIFFClose", a.close, n) && Bind(m, "TIFFSetWarningHandler", a.setWarningHandler, n);
+        return all ? &a : nullptr;
+    }();
+    return api;
+}
+
 struct tagJPEGERROR {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
@@ -581,27 +662,30 @@ public:
     ~CJpegBandWriter() override
     {
         if (m_started)
-            jpeg_destroy_compress(&m_jpeg);
+            m_api->destroyCompress(&m_jpeg);
     }
     bool Open(const std::string& path, int width, int height) override
     {
         m_width = width;
-        if (width <= 0 || height <= 0 || width > kJpegMaxSide || height > kJpegMaxSide || !m_file.Create(path))
+        if (width <= 0 || height <= 0 || width > kJpegMaxSide || height > kJpegMaxSide)
             return false;
-        m_jpeg.err = jpeg_std_error(&m_error.mgr);
+        m_api = JpegApi();
+        if (!m_api || !m_file.Create(path))
+            return false;
+        m_jpeg.err = m_api->stdError(&m_error.mgr);
         m_error.mgr.error_exit = JpegErrorExit;
         if (setjmp(m_error.jump))
             return false;
-        jpeg_create_compress(&m_jpeg);
+        m_api->createCompress(&m_jpeg, JPEG_LIB_VERSION, sizeof(jpeg_compress_struct));
         m_started = true;
-        jpeg_stdio_dest(&m_jpeg, m_file.File());
+        m_api->stdioDest(&m_jpeg, m_file.File());
         m_jpeg.image_width = static_cast<JDIMENSION>(width);
         m_jpeg.image_height = static_cast<JDIMENSION>(height);
         m_jpeg.input_components = 3;
         m_jpeg.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&m_jpeg);
-        jpeg_set_quality(&m_jpeg, 95, TRUE);
-        jpeg_start_compress(&m_jpeg, TRUE);
+        m_api->setDefaults(&m_jpeg);
+        m_api->setQuality(&m_jpeg, 95, TRUE);
+        m_api->startCompress(&m_jpeg, TRUE);
         return true;
     }
     bool WriteRows(const uint8_t* rows, int count, int stride) override
@@ -613,7 +697,7 @@ public:
         for (int y = 0; y < count; ++y) {
             ToRgb(rows + static_cast<ptrdiff_t>(y) * stride, m_width, m_row);
             JSAMPROW row = m_row.data();
-            jpeg_write_scanlines(&m_jpeg, &row, 1);
+            m_api->writeScanlines(&m_jpeg, &row, 1);
         }
         return !std::ferror(m_file.File());
     }
@@ -623,11 +707,12 @@ public:
             return false;
         if (setjmp(m_error.jump))
             return false;
-        jpeg_finish_compress(&m_jpeg);
+        m_api->finishCompress(&m_jpeg);
         return m_file.Commit();
     }
 
 private:
+    const tagJPEGAPI* m_api = nullptr;
     CBandTempFile m_file;
     jpeg_compress_struct m_jpeg{};
     tagJPEGERROR m_error{};
@@ -641,28 +726,31 @@ public:
     ~CTiffBandWriter() override
     {
         if (m_tiff)
-            TIFFClose(m_tiff);
+            m_api->close(m_tiff);
     }
     bool Open(const std::string& path, int width, int height) override
     {
         m_width = width;
-        if (width <= 0 || height <= 0 || !m_file.Create(path))
+        if (width <= 0 || height <= 0)
+            return false;
+        m_api = TiffApi();
+        if (!m_api || !m_file.Create(path))
             return false;
         // libtiff writes through its own descriptor of the temporary file.
         std::fclose(m_file.File());
         m_file.ForgetStream();
-        TIFFSetWarningHandler(nullptr);
-        m_tiff = TIFFOpen(m_file.TempPath().c_str(), height > 60000 || width > 60000 ? "w8" : "w");
+        m_api->setWarningHandler(nullptr);
+        m_tiff = m_api->open(m_file.TempPath().c_str(), height > 60000 || width > 60000 ? "w8" : "w");
         if (!m_tiff)
             return false;
-        TIFFSetField(m_tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
-        TIFFSetField(m_tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height));
-        TIFFSetField(m_tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-        TIFFSetField(m_tiff, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(m_tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField(m_tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(m_tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-        TIFFSetField(m_tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(m_tiff, 0));
+        m_api->setField(m_tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
+        m_api->setField(m_tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height));
+        m_api->setField(m_tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+        m_api->setField(m_tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        m_api->setField(m_tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        m_api->setField(m_tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        m_api->setField(m_tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        m_api->setField(m_tiff, TIFFTAG_ROWSPERSTRIP, m_api->defaultStripSize(m_tiff, 0));
         return true;
     }
     bool WriteRows(const uint8_t* rows, int count, int stride) override
@@ -671,7 +759,7 @@ public:
             return false;
         for (int y = 0; y < count; ++y) {
             ToRgb(rows + static_cast<ptrdiff_t>(y) * stride, m_width, m_row);
-            if (TIFFWriteScanline(m_tiff, m_row.data(), m_next++, 0) < 0)
+            if (m_api->writeScanline(m_tiff, m_row.data(), m_next++, 0) < 0)
                 return false;
         }
         return true;
@@ -680,13 +768,14 @@ public:
     {
         if (!m_tiff)
             return false;
-        const bool flushed = TIFFFlush(m_tiff) == 1;
-        TIFFClose(m_tiff);
+        const bool flushed = m_api->flush(m_tiff) == 1;
+        m_api->close(m_tiff);
         m_tiff = nullptr;
         return flushed && m_file.Rename();
     }
 
 private:
+    const tagTIFFAPI* m_api = nullptr;
     CBandTempFile m_file;
     TIFF* m_tiff = nullptr;
     int m_width = 0;
