@@ -96,6 +96,9 @@ int Export(const char* path, int dpi, const char* png)
                 layout.bandCount, BenchMs(t0, t1), BenchMs(t1, t2), PeakKb(), afterRead, before, ok ? "true" : "false");
     SetViewHost(nullptr);
     SetCurrentLayerTable(nullptr);
+    // As a job without a window ends (LeaveMainLayerTableToExit): the design is left to the exit.
+    static CLayerTable* const left = table.release();
+    (void)left;
     return ok ? 0 : 1;
 }
 
