@@ -29,15 +29,13 @@ int Side(int n) { return std::clamp(n, 1, kMaxSide); }
 
 // A large picture's memory comes in huge pages where the system gives them, so a picture of tens
 // of megapixels is not tens of thousands of page faults; the fill that follows touches them from
-// several threads. From two huge pages up (the rounding adds at most half again): a band of the
-// bitmap export at 1000 dpi, 4 to 6 MB, is then three faults instead of 1,300. Small ones, and
-// any failure here, take Qt's own allocation.
+// several threads. Small ones, and any failure here, take Qt's own allocation.
 QImage NewImage(int width, int height)
 {
 #ifdef __linux__
     constexpr size_t kHuge = size_t{2} << 20;
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    if (bytes >= 2 * kHuge) {
+    if (bytes >= 4 * kHuge) {
         const size_t rounded = (bytes + kHuge - 1) & ~(kHuge - 1);
         if (void* data = std::aligned_alloc(kHuge, rounded)) {
 #ifdef MADV_HUGEPAGE
