@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "appsvc/Color.h"
@@ -120,6 +122,58 @@ void BitmapFailure(const char* text)
     throw CCommandAbortException(text, "Warning", MSGICON_EXCLAMATION, LOG_WARNING);
 }
 
+// The second port of a picture drawn ahead, made on another thread while the first band is drawn:
+// the first touch of its memory (a page fault every 4 KB) takes about as long as a band's drawing.
+class CAheadPort {
+public:
+    CAheadPort(int width, int height) : m_width(width), m_height(height)
+    {
+        try {
+            m_making = std::thread([this] { m_port = Make(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: made here when first asked for.
+        }
+    }
+    ~CAheadPort()
+    {
+        if (m_making.joinable())
+            m_making.join();
+    }
+    CAheadPort(const CAheadPort&) = delete;
+    CAheadPort& operator=(const CAheadPort&) = delete;
+
+    // Null when the port could not be made to hold a band.
+    CQImageDrawPort* Get()
+    {
+        if (m_making.joinable()) {
+            m_making.join();
+            m_made = true;
+        }
+        if (!m_made) {
+            m_port = Make();
+            m_made = true;
+        }
+        return m_port.get();
+    }
+
+private:
+    std::unique_ptr<CQImageDrawPort> Make() const
+    {
+        try {
+            auto port = std::make_unique<CQImageDrawPort>(m_width, m_height, 0);
+            if (port->Width() >= m_width && port->Height() >= m_height)
+                return port;
+        } catch (const std::bad_alloc&) {
+        }
+        return nullptr;
+    }
+
+    const int m_width, m_height;
+    std::unique_ptr<CQImageDrawPort> m_port;
+    bool m_made = false;
+    std::thread m_making;  // last: joined before the port it makes goes
+};
+
 }  // namespace
 
 QImage RenderDesignWindow(CLayerTable& design, const TRct<int>& window, int width, int height, int background)
@@ -201,7 +255,12 @@ bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, con
     }
     // The band after is drawn in the other port while a writer that keeps the rows still reads
     // them; the two take turns.
-    std::unique_ptr<CQImageDrawPort> ahead;
+    std::optional<CAheadPort> ahead;
+    if (layout.drawAhead && layout.bandCount > 1) {
+        const std::unique_ptr<IBandImageWriter> format = MakeBandImageWriter(settings.FormatName());
+        if (format && format->KeepsRows())
+            ahead.emplace(layout.width, layout.bandHeight);
+    }
     for (const tagLAYERFILE& entry : files) {
         if (entry.layer >= 0)
             for (int n = 0; n < design.GetCount(); ++n)
@@ -213,37 +272,41 @@ bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, con
             std::unique_ptr<IBandImageWriter> writer = MakeBandImageWriter(settings.FormatName());
             if (!writer || !writer->Open(entry.file, layout.width, static_cast<int>(layout.Height())))
                 BitmapFailure("Bitmap file create operation failed.");
-            if (!ahead && layout.drawAhead && layout.bandCount > 1 && writer->KeepsRows()) {
-                ahead = std::make_unique<CQImageDrawPort>(layout.width, layout.bandHeight, 0);
-                if (ahead->Width() < layout.width || ahead->Height() < layout.bandHeight)
-                    ahead.reset();
-            }
+            bool twoPorts = ahead.has_value() && writer->KeepsRows();
             // Bands from the top down, each written right after it is drawn.
             bool other = false;
             for (auto band = layout.bands.rbegin(); band != layout.bands.rend(); ++band) {
-                CQImageDrawPort& port = other ? *ahead : dc;
+                CQImageDrawPort* port = &dc;
+                if (other && !(port = ahead->Get())) {
+                    // No second port after all: the band before is written out before this one
+                    // is drawn over it, and the rest go one at a time.
+                    if (!writer->WriteRows(nullptr, 0, 0))
+                        BitmapFailure("Bitmap file write operation failed.");
+                    twoPorts = other = false;
+                    port = &dc;
+                }
                 // A band the user stopped is not the picture: the file is dropped uncommitted.
                 std::optional<QRgb> backgroundPixel;
-                if (RenderBitmapBand(design, layout, *band, settings.dpi, port, background, backgroundPixel)) {
+                if (RenderBitmapBand(design, layout, *band, settings.dpi, *port, background, backgroundPixel)) {
                     AddLogLine("User Abort.", LOG_WARNING);
                     stopped = true;
                     throw CCommandAbortException::UserAbort();
                 }
-                const QImage& image = port.Image();
+                const QImage& image = port->Image();
                 const int stride = static_cast<int>(image.bytesPerLine());
                 bool written = false;
-                if (!ahead)
+                if (!twoPorts)
                     written = writer->WriteRows(image.constBits(), layout.bandHeight, stride);
                 else if (backgroundPixel)
                     // The writer's threads set the rows to the background once read: this port's
                     // next band then starts without a fill of its own on this thread.
-                    written = writer->StartRowsThenFill(port.HandOutToRefill(*backgroundPixel), layout.bandHeight,
+                    written = writer->StartRowsThenFill(port->HandOutToRefill(*backgroundPixel), layout.bandHeight,
                                                         stride, *backgroundPixel);
                 else
                     written = writer->StartRows(image.constBits(), layout.bandHeight, stride);
                 if (!written)
                     BitmapFailure("Bitmap file write operation failed.");
-                other = ahead && !other;
+                other = twoPorts && !other;
             }
             if (!writer->Commit())
                 BitmapFailure("Bitmap file close operation failed.");
