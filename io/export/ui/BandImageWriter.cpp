@@ -389,8 +389,9 @@ public:
         for (std::thread& t : m_threads)
             t.join();
     }
-    // Runs the task on one of up to `threads` threads, or here when none can be made.
-    void Post(std::function<void()> task, unsigned threads)
+    // Runs the task of the batch (0 or 1) on one of up to `threads` threads, or here when none
+    // can be made.
+    void Post(std::function<void()> task, unsigned threads, unsigned batch)
     {
         if (m_threads.size() < threads) {
             try {
@@ -404,19 +405,29 @@ public:
         }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_tasks.push_back(std::move(task));
-            ++m_unfinished;
+            m_tasks.push_back({std::move(task), batch & 1});
+            ++m_unfinished[batch & 1];
         }
         m_work.notify_one();
     }
-    // Until every task posted has run.
-    void Wait()
+    // Until every task of the batch posted has run.
+    void Wait(unsigned batch)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [this] { return m_unfinished == 0; });
+        m_done.wait(lock, [this, batch] { return m_unfinished[batch & 1] == 0; });
+    }
+    void WaitAll()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [this] { return m_unfinished[0] == 0 && m_unfinished[1] == 0; });
     }
 
 private:
+    struct tagTASK {
+        std::function<void()> run;
+        unsigned batch = 0;
+    };
+
     void Serve()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -424,27 +435,27 @@ private:
             m_work.wait(lock, [this] { return m_stop || !m_tasks.empty(); });
             if (m_tasks.empty())
                 return;
-            std::function<void()> task = std::move(m_tasks.front());
+            tagTASK task = std::move(m_tasks.front());
             m_tasks.pop_front();
             lock.unlock();
-            task();
+            task.run();
             lock.lock();
-            if (--m_unfinished == 0)
+            if (--m_unfinished[task.batch] == 0)
                 m_done.notify_all();
         }
     }
 
     std::mutex m_mutex;
     std::condition_variable m_work, m_done;
-    std::deque<std::function<void()>> m_tasks;
-    size_t m_unfinished = 0;
+    std::deque<tagTASK> m_tasks;
+    size_t m_unfinished[2] = {0, 0};
     bool m_stop = false;
     std::vector<std::thread> m_threads;
 };
 
 class CPngBandWriter : public IBandImageWriter {
 public:
-    ~CPngBandWriter() override { m_deflaters.Wait(); }
+    ~CPngBandWriter() override { m_deflaters.WaitAll(); }
     bool Open(const std::string& path, int width, int height) override
     {
         m_width = width;
@@ -467,7 +478,7 @@ public:
     }
     bool WriteRows(const uint8_t* rows, int count, int stride) override
     {
-        return StartRows(rows, count, stride) && Finish();
+        return StartRows(rows, count, stride) && Finish(m_slot);
     }
     // The band's pieces are deflated on their threads while the caller draws the next band; what
     // they made goes to the file, in order, when the next band comes or at the commit.
@@ -480,7 +491,7 @@ public:
     bool Commit() override
     {
         // A picture short of its rows is no picture.
-        if (!Finish() || !m_open || m_rowsLeft != 0)
+        if (!Finish(m_slot) || !m_open || m_rowsLeft != 0)
             return false;
         // An empty last block ends the stream, then the Adler-32 of all the filtered rows.
         m_pending.insert(m_pending.end(), {0x03, 0x00});
@@ -492,16 +503,22 @@ public:
     }
 
 private:
+    // The band's pieces are posted before the band before is joined, so that they start as soon
+    // as the band is drawn, beside the pieces of a band before that took longer; the rows of the
+    // band before are free again when this returns.
     bool Start(const uint8_t* rows, int count, int stride, const uint32_t* fill)
     {
-        if (!Finish() || !m_open || count < 0 || count > m_rowsLeft)
-            return false;
-        if (count == 0)
-            return true;
+        if (!m_open || count <= 0 || count > m_rowsLeft) {
+            const bool finished = Finish(m_slot);
+            return finished && m_open && count == 0;
+        }
+        const unsigned slot = m_slot ^ 1;
+        std::vector<tagPNGPIECE>& done = m_bands[slot];
         const size_t bytes = static_cast<size_t>(count) * (static_cast<size_t>(m_width) * 3 + 1);
         const size_t wanted = std::max<size_t>(1, std::min<size_t>(bytes / kPngPieceBytes, static_cast<size_t>(count)));
-        const unsigned pieces = static_cast<unsigned>(std::min<size_t>({wanted, UsableProcessors(), kPngMaxThreads}));
-        m_done.assign(pieces, tagPNGPIECE());
+        const unsigned usable = static_cast<unsigned>(std::min<size_t>(UsableProcessors(), kPngMaxThreads));
+        const unsigned pieces = static_cast<unsigned>(std::min<size_t>(wanted, usable));
+        done.assign(pieces, tagPNGPIECE());
         const int per = (count + static_cast<int>(pieces) - 1) / static_cast<int>(pieces);
         // The row above each piece's first, taken here before any thread reads (or fills) a row:
         // the last row of the band before for the first piece, else the band's own row. m_above
@@ -515,27 +532,33 @@ private:
         const int width = m_width;
         const bool filled = fill != nullptr;
         const uint32_t pixel = fill ? *fill : 0;
-        auto run = [this, rows, count, stride, per, width, above, filled, pixel](unsigned i) {
+        tagPNGPIECE* const out = done.data();
+        auto run = [out, rows, count, stride, per, width, above, filled, pixel](unsigned i) {
             const int first = static_cast<int>(i) * per, n = std::min(per, count - first);
             if (n <= 0) {
-                m_done[i].ok = true;
+                out[i].ok = true;
                 return;
             }
-            DeflatePngRows(rows + static_cast<ptrdiff_t>(first) * stride, n, stride, width, (*above)[i].data(),
-                           m_done[i], filled ? &pixel : nullptr);
+            DeflatePngRows(rows + static_cast<ptrdiff_t>(first) * stride, n, stride, width, (*above)[i].data(), out[i],
+                           filled ? &pixel : nullptr);
         };
+        // Threads for this band's pieces and for the band before's still running.
+        const unsigned threads = std::min(usable, 2 * pieces);
         for (unsigned i = 0; i < pieces; ++i)
-            m_deflaters.Post([run, i] { run(i); }, pieces);
+            m_deflaters.Post([run, i] { run(i); }, threads, slot);
         m_rowsLeft -= count;
-        return true;
+        const bool finished = Finish(m_slot);
+        m_slot = slot;
+        return finished;
     }
-    // The band in flight joined and its pieces put in the stream; false (and the picture
+    // The band of the slot joined and its pieces put in the stream; false (and the picture
     // closed to further rows) when a piece failed or the file could not be written.
-    bool Finish()
+    bool Finish(unsigned slot)
     {
-        m_deflaters.Wait();
-        bool ok = true;
-        for (const tagPNGPIECE& p : m_done) {
+        m_deflaters.Wait(slot);
+        std::vector<tagPNGPIECE>& done = m_bands[slot];
+        bool ok = m_open;
+        for (const tagPNGPIECE& p : done) {
             if (!ok || !p.ok) {
                 ok = false;
                 break;
@@ -545,10 +568,11 @@ private:
             if (m_pending.size() >= kPngPieceBytes && !Flush())
                 ok = false;
         }
-        m_done.clear();
-        if (!ok)
+        const bool failed = !ok && !done.empty();
+        done.clear();
+        if (failed)
             m_open = false;
-        return ok;
+        return m_open;
     }
     // The stream so far as IDAT chunks.
     bool Flush()
@@ -567,7 +591,10 @@ private:
     std::vector<uint8_t> m_above;  // the last row handed in, as RGB
     std::vector<uint8_t> m_pending;  // deflated, not yet in a chunk
     uLong m_adler = 1;
-    std::vector<tagPNGPIECE> m_done;  // the band in flight's pieces, in order
+    // The pieces, in order, of the band in flight (m_slot) and of the one before it while it is
+    // joined.
+    std::vector<tagPNGPIECE> m_bands[2];
+    unsigned m_slot = 0;
     CPngDeflaters m_deflaters;  // last, so its threads end before what they write into
 };
 
