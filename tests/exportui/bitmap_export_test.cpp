@@ -235,53 +235,61 @@ std::string FileBytes(const std::string& path)
 
 TEST_F(BitmapExportTest, PngBandsStartedWhileTheNextIsDrawnMakeTheSameFile)
 {
-    // Two buffers in turn, as the export draws: the band after is drawn into the other buffer,
-    // and the one handed in is scribbled on only once the band after it has been started. Handed
-    // in to be filled once read, a buffer holds the fill alone by then. Bands of several pieces,
-    // each piece's first row under the last row of the piece before.
+    // Buffers in turn, as the export draws: the band after is drawn into another buffer, and the
+    // one handed in is scribbled on only once it is free again: after the next StartRows, or with
+    // two bands kept and three buffers, after the second next. Handed in to be filled once read,
+    // a buffer holds the fill alone by then. Bands of several pieces, each piece's first row under
+    // the last row of the piece before.
     QImage image(1500, 4000, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, ((x / 25 + y / 40) & 1) != 0 ? qRgb(255, 255, 255) : qRgb((x * y) & 255, 0, 0));
-    const int band = 1777;
+    const int band = 777;
     const QRgb fill = qRgb(0, 0, 255);
     ASSERT_TRUE(WriteInBands("PNG", Path("whole.png"), image, band));
-    for (const bool thenFill : {false, true}) {
-        auto writer = MakeBandImageWriter("PNG");
-        ASSERT_TRUE(writer->Open(Path("ahead.png"), image.width(), image.height()));
-        QImage buffers[2] = {QImage(image.width(), band, QImage::Format_RGB32),
-                             QImage(image.width(), band, QImage::Format_RGB32)};
-        int turn = 0;
-        int handedRows[2] = {0, 0};
-        for (int y = 0; y < image.height(); y += band, turn ^= 1) {
-            const int rows = std::min(band, image.height() - y);
-            QImage& mine = buffers[turn];
-            for (int r = 0; r < rows; ++r)
-                std::copy_n(image.constScanLine(y + r), image.bytesPerLine(), mine.scanLine(r));
-            const int stride = static_cast<int>(mine.bytesPerLine());
-            ASSERT_TRUE(thenFill ? writer->StartRowsThenFill(mine.bits(), rows, stride, fill)
-                                 : writer->StartRows(mine.constBits(), rows, stride))
-                << y;
-            handedRows[turn] = rows;
-            QImage& other = buffers[turn ^ 1];
-            for (int r = 0; thenFill && r < handedRows[turn ^ 1]; ++r) {
-                const QRgb* row = reinterpret_cast<const QRgb*>(other.constScanLine(r));
-                ASSERT_TRUE(std::all_of(row, row + other.width(), [&](QRgb p) { return p == fill; }))
-                    << "row " << r << " of the band before " << y;
+    auto allFill = [&](const QImage& buffer, int rows) {
+        for (int r = 0; r < rows; ++r) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(buffer.constScanLine(r));
+            if (!std::all_of(row, row + buffer.width(), [&](QRgb p) { return p == fill; }))
+                return false;
+        }
+        return true;
+    };
+    for (const int kept : {1, 2})
+        for (const bool thenFill : {false, true}) {
+            auto writer = MakeBandImageWriter("PNG");
+            ASSERT_TRUE(writer->Open(Path("ahead.png"), image.width(), image.height()));
+            writer->KeepBands(kept);
+            const int count = kept + 1;
+            std::vector<QImage> buffers(count, QImage(image.width(), band, QImage::Format_RGB32));
+            std::vector<int> handedRows(count, 0);
+            int turn = 0;
+            for (int y = 0; y < image.height(); y += band, turn = (turn + 1) % count) {
+                const int rows = std::min(band, image.height() - y);
+                QImage& mine = buffers[turn];
+                for (int r = 0; r < rows; ++r)
+                    std::copy_n(image.constScanLine(y + r), image.bytesPerLine(), mine.scanLine(r));
+                const int stride = static_cast<int>(mine.bytesPerLine());
+                ASSERT_TRUE(thenFill ? writer->StartRowsThenFill(mine.bits(), rows, stride, fill)
+                                     : writer->StartRows(mine.constBits(), rows, stride))
+                    << y;
+                handedRows[turn] = rows;
+                // The buffer free again: the one handed in `kept` bands before this one.
+                const int freed = (turn + 1) % count;
+                if (thenFill && handedRows[freed] > 0) {
+                    ASSERT_TRUE(allFill(buffers[freed], handedRows[freed])) << "kept " << kept << ", before " << y;
+                }
+                buffers[freed].fill(qRgb(0, 255, 0));
+                handedRows[freed] = 0;
             }
-            other.fill(qRgb(0, 255, 0));
+            ASSERT_TRUE(writer->Commit());
+            for (int i = 0; thenFill && i < count; ++i)
+                EXPECT_TRUE(allFill(buffers[i], handedRows[i])) << "kept " << kept << ", the last bands, buffer " << i;
+            writer.reset();
+            EXPECT_EQ(FileBytes(Path("ahead.png")), FileBytes(Path("whole.png"))) << kept << " " << thenFill;
+            EXPECT_EQ(QImage(QString::fromStdString(Path("ahead.png"))).convertToFormat(QImage::Format_RGB32), image)
+                << kept << " " << thenFill;
         }
-        ASSERT_TRUE(writer->Commit());
-        for (int r = 0; thenFill && r < handedRows[turn ^ 1]; ++r) {
-            const QRgb* row = reinterpret_cast<const QRgb*>(buffers[turn ^ 1].constScanLine(r));
-            EXPECT_TRUE(std::all_of(row, row + image.width(), [&](QRgb p) { return p == fill; }))
-                << "the last band, row " << r;
-        }
-        writer.reset();
-        EXPECT_EQ(FileBytes(Path("ahead.png")), FileBytes(Path("whole.png"))) << thenFill;
-        EXPECT_EQ(QImage(QString::fromStdString(Path("ahead.png"))).convertToFormat(QImage::Format_RGB32), image)
-            << thenFill;
-    }
 }
 
 // A writer that writes the rows before it returns fills them then: the file is the same.
@@ -433,7 +441,7 @@ TEST_F(BitmapExportTest, BatchWritesOneFilePerLayer)
     EXPECT_EQ(m_table->GetLayer(2)->Visibility, 1);
 }
 
-TEST_F(BitmapExportTest, BandsDrawnAheadOnlyWhenTwoFitTheBudgetAndTheFileIsTheSame)
+TEST_F(BitmapExportTest, BandsDrawnAheadOnlyWhenTwoOrThreeFitTheBudgetAndTheFileIsTheSame)
 {
     CLayer* l = m_table->GetLayer(0);
     for (int i = 0; i < 8; ++i) {
@@ -445,11 +453,12 @@ TEST_F(BitmapExportTest, BandsDrawnAheadOnlyWhenTwoFitTheBudgetAndTheFileIsTheSa
     // 200 dpi: 401 x 401 pixels in five bands of 81 rows, 129,924 bytes each.
     const int64_t bandBytes = int64_t(401) * 4 * 81;
     tagBITMAPLAYOUT layout;
-    for (const int64_t budget : {2 * bandBytes - 1, 2 * bandBytes}) {
+    for (const int64_t budget : {2 * bandBytes - 1, 2 * bandBytes, 3 * bandBytes - 1, 3 * bandBytes}) {
         ASSERT_TRUE(ComputeBitmapLayout(*m_table, true, window, 200, budget, 0, layout));
         EXPECT_EQ(layout.bandCount, 5);
         EXPECT_EQ(layout.bandHeight, 81);
         EXPECT_EQ(layout.drawAhead, budget >= 2 * bandBytes) << budget;
+        EXPECT_EQ(layout.drawTwoAhead, budget >= 3 * bandBytes) << budget;
     }
     tagBITMAPSETTINGS s;
     s.format = "PNG:Portable Network Graphic";
@@ -461,10 +470,14 @@ TEST_F(BitmapExportTest, BandsDrawnAheadOnlyWhenTwoFitTheBudgetAndTheFileIsTheSa
     s.bandMemory = 2 * bandBytes - 1;
     ASSERT_TRUE(RunBitmapExport(*m_table, s, window));
     s.fileName = Path("two.png");
-    s.bandMemory = int64_t(256) << 20;
+    s.bandMemory = 3 * bandBytes - 1;
     ASSERT_TRUE(RunBitmapExport(*m_table, s, window));
     EXPECT_EQ(FileBytes(Path("one.png")), FileBytes(Path("two.png")));
-    const QImage image(QString::fromStdString(Path("two.png")));
+    s.fileName = Path("three.png");
+    s.bandMemory = int64_t(256) << 20;
+    ASSERT_TRUE(RunBitmapExport(*m_table, s, window));
+    EXPECT_EQ(FileBytes(Path("one.png")), FileBytes(Path("three.png")));
+    const QImage image(QString::fromStdString(Path("three.png")));
     ASSERT_EQ(image.size(), QSize(401, 405));
 }
 

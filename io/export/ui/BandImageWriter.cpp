@@ -389,8 +389,9 @@ public:
         for (std::thread& t : m_threads)
             t.join();
     }
-    // Runs the task of the batch (0 or 1) on one of up to `threads` threads, or here when none
-    // can be made.
+    static constexpr unsigned kBatches = 3;
+    // Runs the task of the batch (below kBatches) on one of up to `threads` threads, or here when
+    // none can be made.
     void Post(std::function<void()> task, unsigned threads, unsigned batch)
     {
         if (m_threads.size() < threads) {
@@ -405,8 +406,8 @@ public:
         }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_tasks.push_back({std::move(task), batch & 1});
-            ++m_unfinished[batch & 1];
+            m_tasks.push_back({std::move(task), batch % kBatches});
+            ++m_unfinished[batch % kBatches];
         }
         m_work.notify_one();
     }
@@ -414,12 +415,12 @@ public:
     void Wait(unsigned batch)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [this, batch] { return m_unfinished[batch & 1] == 0; });
+        m_done.wait(lock, [this, batch] { return m_unfinished[batch % kBatches] == 0; });
     }
     void WaitAll()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [this] { return m_unfinished[0] == 0 && m_unfinished[1] == 0; });
+        m_done.wait(lock, [this] { return std::all_of(m_unfinished, m_unfinished + kBatches, [](size_t n) { return n == 0; }); });
     }
 
 private:
@@ -448,7 +449,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_work, m_done;
     std::deque<tagTASK> m_tasks;
-    size_t m_unfinished[2] = {0, 0};
+    size_t m_unfinished[kBatches] = {};
     bool m_stop = false;
     std::vector<std::thread> m_threads;
 };
@@ -478,7 +479,7 @@ public:
     }
     bool WriteRows(const uint8_t* rows, int count, int stride) override
     {
-        return StartRows(rows, count, stride) && Finish(m_slot);
+        return StartRows(rows, count, stride) && FinishAll();
     }
     // The band's pieces are deflated on their threads while the caller draws the next band; what
     // they made goes to the file, in order, when the next band comes or at the commit.
@@ -488,10 +489,11 @@ public:
         return Start(rows, count, stride, &fill);
     }
     bool KeepsRows() const override { return true; }
+    void KeepBands(int bands) override { m_keep = std::clamp(bands, 1, 2); }
     bool Commit() override
     {
         // A picture short of its rows is no picture.
-        if (!Finish(m_slot) || !m_open || m_rowsLeft != 0)
+        if (!FinishAll() || !m_open || m_rowsLeft != 0)
             return false;
         // An empty last block ends the stream, then the Adler-32 of all the filtered rows.
         m_pending.insert(m_pending.end(), {0x03, 0x00});
@@ -503,16 +505,19 @@ public:
     }
 
 private:
-    // The band's pieces are posted before the band before is joined, so that they start as soon
-    // as the band is drawn, beside the pieces of a band before that took longer; the rows of the
-    // band before are free again when this returns.
+    // The band's pieces are posted before the bands before are joined, so that they start as soon
+    // as the band is drawn, beside the pieces of a band before that took longer; when this
+    // returns, the bands before the last m_keep are joined and their rows free again.
     bool Start(const uint8_t* rows, int count, int stride, const uint32_t* fill)
     {
         if (!m_open || count <= 0 || count > m_rowsLeft) {
-            const bool finished = Finish(m_slot);
+            const bool finished = FinishAll();
             return finished && m_open && count == 0;
         }
-        const unsigned slot = m_slot ^ 1;
+        // A slot no band in flight holds (at most two are).
+        unsigned slot = 0;
+        while (std::find(m_flying.begin(), m_flying.end(), slot) != m_flying.end())
+            ++slot;
         std::vector<tagPNGPIECE>& done = m_bands[slot];
         const size_t bytes = static_cast<size_t>(count) * (static_cast<size_t>(m_width) * 3 + 1);
         const size_t wanted = std::max<size_t>(1, std::min<size_t>(bytes / kPngPieceBytes, static_cast<size_t>(count)));
@@ -547,9 +552,23 @@ private:
         for (unsigned i = 0; i < pieces; ++i)
             m_deflaters.Post([run, i] { run(i); }, threads, slot);
         m_rowsLeft -= count;
-        const bool finished = Finish(m_slot);
-        m_slot = slot;
-        return finished;
+        m_flying.push_back(slot);
+        bool finished = true;
+        while (m_flying.size() > static_cast<size_t>(m_keep)) {
+            finished = Finish(m_flying.front()) && finished;
+            m_flying.pop_front();
+        }
+        return finished && m_open;
+    }
+    // Every band in flight joined, in order.
+    bool FinishAll()
+    {
+        bool finished = true;
+        while (!m_flying.empty()) {
+            finished = Finish(m_flying.front()) && finished;
+            m_flying.pop_front();
+        }
+        return finished && m_open;
     }
     // The band of the slot joined and its pieces put in the stream; false (and the picture
     // closed to further rows) when a piece failed or the file could not be written.
@@ -591,10 +610,10 @@ private:
     std::vector<uint8_t> m_above;  // the last row handed in, as RGB
     std::vector<uint8_t> m_pending;  // deflated, not yet in a chunk
     uLong m_adler = 1;
-    // The pieces, in order, of the band in flight (m_slot) and of the one before it while it is
-    // joined.
-    std::vector<tagPNGPIECE> m_bands[2];
-    unsigned m_slot = 0;
+    // The pieces, in order, of each band in flight, and the slots of those bands, oldest first.
+    std::vector<tagPNGPIECE> m_bands[CPngDeflaters::kBatches];
+    std::deque<unsigned> m_flying;
+    int m_keep = 1;  // bands whose rows may still be read when StartRows returns
     CPngDeflaters m_deflaters;  // last, so its threads end before what they write into
 };
 

@@ -26,6 +26,10 @@ public:
     virtual bool StartRowsThenFill(uint8_t* rows, int count, int stride, uint32_t fill);
     // True when StartRows may return before the rows are written (worth a second buffer).
     virtual bool KeepsRows() const { return false; }
+    // For a writer that keeps rows: how many of the last bands started it may go on reading (1
+    // unless set; 2 lets a caller with three buffers draw on while two bands are written). With 2,
+    // a band's rows stay the writer's until the second StartRows after it, or WriteRows or Commit.
+    virtual void KeepBands(int bands) { (void)bands; }
     // Ends the image and renames it over the target.
     virtual bool Commit() = 0;
 };

@@ -253,13 +253,15 @@ bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, con
         AddLogLine("Export Bitmap failed.", LOG_WARNING);
         return false;
     }
-    // The band after is drawn in the other port while a writer that keeps the rows still reads
-    // them; the two take turns.
-    std::optional<CAheadPort> ahead;
+    // The band after is drawn in another port while a writer that keeps the rows still reads
+    // them; the ports take turns: two, or three (two bands written while the third is drawn)
+    // when three bands fit the budget.
+    std::vector<std::unique_ptr<CAheadPort>> ahead;
     if (layout.drawAhead && layout.bandCount > 1) {
         const std::unique_ptr<IBandImageWriter> format = MakeBandImageWriter(settings.FormatName());
-        if (format && format->KeepsRows())
-            ahead.emplace(layout.width, layout.bandHeight);
+        const int more = layout.drawTwoAhead && layout.bandCount > 2 ? 2 : 1;
+        for (int i = 0; format && format->KeepsRows() && i < more; ++i)
+            ahead.push_back(std::make_unique<CAheadPort>(layout.width, layout.bandHeight));
     }
     for (const tagLAYERFILE& entry : files) {
         if (entry.layer >= 0)
@@ -272,17 +274,21 @@ bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, con
             std::unique_ptr<IBandImageWriter> writer = MakeBandImageWriter(settings.FormatName());
             if (!writer || !writer->Open(entry.file, layout.width, static_cast<int>(layout.Height())))
                 BitmapFailure("Bitmap file create operation failed.");
-            bool twoPorts = ahead.has_value() && writer->KeepsRows();
+            // The ports in turn: this one, then the ones made aside.
+            size_t ports = writer->KeepsRows() ? 1 + ahead.size() : 1;
+            writer->KeepBands(static_cast<int>(ports) - 1);
             // Bands from the top down, each written right after it is drawn.
-            bool other = false;
+            size_t turn = 0;
             for (auto band = layout.bands.rbegin(); band != layout.bands.rend(); ++band) {
                 CQImageDrawPort* port = &dc;
-                if (other && !(port = ahead->Get())) {
-                    // No second port after all: the band before is written out before this one
-                    // is drawn over it, and the rest go one at a time.
+                if (turn > 0 && !(port = ahead[turn - 1]->Get())) {
+                    // A port could not be made after all: the bands in flight are written out
+                    // before this one is drawn over the first's, and the rest go one at a time.
                     if (!writer->WriteRows(nullptr, 0, 0))
                         BitmapFailure("Bitmap file write operation failed.");
-                    twoPorts = other = false;
+                    ports = 1;
+                    turn = 0;
+                    writer->KeepBands(1);
                     port = &dc;
                 }
                 // A band the user stopped is not the picture: the file is dropped uncommitted.
@@ -295,7 +301,7 @@ bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, con
                 const QImage& image = port->Image();
                 const int stride = static_cast<int>(image.bytesPerLine());
                 bool written = false;
-                if (!twoPorts)
+                if (ports == 1)
                     written = writer->WriteRows(image.constBits(), layout.bandHeight, stride);
                 else if (backgroundPixel)
                     // The writer's threads set the rows to the background once read: this port's
@@ -306,7 +312,7 @@ bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, con
                     written = writer->StartRows(image.constBits(), layout.bandHeight, stride);
                 if (!written)
                     BitmapFailure("Bitmap file write operation failed.");
-                other = twoPorts && !other;
+                turn = (turn + 1) % ports;
             }
             if (!writer->Commit())
                 BitmapFailure("Bitmap file close operation failed.");
