@@ -166,6 +166,8 @@ TEST_F(BitmapExportTest, EveryFormatReadsBackAsWritten)
         ASSERT_EQ(back.size(), image.size()) << format;
         // JPEG loses a little; the others nothing.
         EXPECT_LE(LargestDifference(back, image), std::string(format) == "JPEG" ? 40 : 0) << format;
+        // Readable by all, as a file made the ordinary way: not the temporary file's mode.
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(0644)) << format;
     }
 }
 

@@ -150,12 +150,7 @@ public:
         bool ok = std::fflush(m_file) == 0 && fsync(fileno(m_file)) == 0;
         ok = std::fclose(m_file) == 0 && ok;
         m_file = nullptr;
-        if (ok) {
-            std::error_code ec;
-            std::filesystem::permissions(m_temp, std::filesystem::perms(0644), ec);
-            ok = Rename();
-        }
-        return ok;
+        return ok && Rename();
     }
     // After a commit the file belongs to the target; a file opened by name elsewhere (TIFF) is
     // closed by its writer first.
@@ -171,8 +166,12 @@ public:
             Forget();
         }
     }
+    // Renamed over the target with the mode of a file made the ordinary way (the temporary
+    // file's is the owner's alone), whichever writer wrote it.
     bool Rename()
     {
+        std::error_code ec;
+        std::filesystem::permissions(m_temp, std::filesystem::perms(0644), ec);
         const bool ok = std::rename(m_temp.c_str(), m_target.c_str()) == 0;
         if (ok)
             Forget();
