@@ -96,6 +96,9 @@ int Export(const char* path, int dpi, const char* png)
                 layout.bandCount, BenchMs(t0, t1), BenchMs(t1, t2), PeakKb(), afterRead, before, ok ? "true" : "false");
     SetViewHost(nullptr);
     SetCurrentLayerTable(nullptr);
+    // As a job without a window ends (LeaveMainLayerTableToExit): the design is left to the exit.
+    static CLayerTable* const left = table.release();
+    (void)left;
     return ok ? 0 : 1;
 }
 
@@ -124,10 +127,12 @@ int main(int argc, char** argv)
 {
     KeepHeapsGrown();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int qtArgc = 1;
-    char name[] = "bitmap_bench";
-    char* qtArgv[] = {name, nullptr};
-    QGuiApplication app(qtArgc, qtArgv);
+    // As the batch program's job does: the application is left to the exit (see BatchProgram.cpp).
+    static int qtArgc = 1;
+    static char name[] = "bitmap_bench";
+    static char* qtArgv[] = {name, nullptr};
+    static QGuiApplication* const app = new QGuiApplication(qtArgc, qtArgv);
+    (void)app;
     if (argc >= 5 && std::string(argv[1]) == "export")
         return Export(argv[2], std::atoi(argv[3]), argv[4]);
     if (argc >= 4 && std::string(argv[1]) == "diff")

@@ -29,7 +29,17 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 # libraries link; the list below names only what is used without being linked.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/lib)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, xdg-utils")
+set(px_depends "fonts-dejavu-core, xdg-utils")
+# The JPEG and TIFF libraries are loaded when a file of theirs is written (no NEEDED entry names
+# them for dpkg-shlibdeps): their packages, as the system that builds has them.
+foreach(px_lib IN ITEMS "${JPEG_LIBRARY_RELEASE}" "${TIFF_LIBRARY_RELEASE}")
+  get_filename_component(px_real "${px_lib}" REALPATH)
+  execute_process(COMMAND dpkg -S "${px_real}" OUTPUT_VARIABLE px_owner ERROR_QUIET RESULT_VARIABLE px_rc)
+  if(px_rc EQUAL 0 AND px_owner MATCHES "^([^:,]+)")
+    string(APPEND px_depends ", ${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${px_depends}")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)

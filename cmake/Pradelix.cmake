@@ -6,6 +6,19 @@
 # those folders that are not part of the library (a program's main). OBJECTS: the sources compile
 # once into the object library <name>_objects, which makes the library and is there for tests and
 # fuzz targets that reach what a shared library keeps hidden.
+# The name a shared library is loaded by (its SONAME; else its file name), for dlopen.
+function(px_soname var library)
+  get_filename_component(real "${library}" REALPATH)
+  get_filename_component(name "${real}" NAME)
+  if(CMAKE_OBJDUMP)
+    execute_process(COMMAND ${CMAKE_OBJDUMP} -p "${real}" OUTPUT_VARIABLE dump ERROR_QUIET)
+    if(dump MATCHES "SONAME +([^ \n]+)")
+      set(name "${CMAKE_MATCH_1}")
+    endif()
+  endif()
+  set(${var} "${name}" PARENT_SCOPE)
+endfunction()
+
 function(px_library name type)
   cmake_parse_arguments(PX "OBJECTS" "" "DIRS;DEPS;EXCLUDE" ${ARGN})
   # Remembered for the floor table written at the end of configuration.

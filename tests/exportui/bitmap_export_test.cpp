@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <tiffio.h>
+#include <zlib.h>
 
 #include <QImage>
 #include <QImageReader>
@@ -165,6 +166,8 @@ TEST_F(BitmapExportTest, EveryFormatReadsBackAsWritten)
         ASSERT_EQ(back.size(), image.size()) << format;
         // JPEG loses a little; the others nothing.
         EXPECT_LE(LargestDifference(back, image), std::string(format) == "JPEG" ? 40 : 0) << format;
+        // Readable by all, as a file made the ordinary way: not the temporary file's mode.
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(0644)) << format;
     }
 }
 
@@ -192,6 +195,40 @@ TEST_F(BitmapExportTest, LargePngBandsDeflatedInPiecesReadBackAsWritten)
     }
 }
 
+// The PNG writer's Adler-32 is zlib's: every length about the 16-byte steps and the 5552 bytes
+// between the sums' reductions, from any start within the data, from a running value, and with
+// bytes of 255 (the largest sums) and none at all.
+TEST(PngAdler32, SumsAsZlibDoes)
+{
+    std::vector<uint8_t> noise(3 * 5552 + 100);
+    std::mt19937 rng(11);
+    for (uint8_t& b : noise)
+        b = static_cast<uint8_t>(rng());
+    const std::vector<uint8_t> full(noise.size(), 255);
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n <= 40; ++n)
+        lengths.push_back(n);
+    for (size_t n : std::vector<size_t>{5536, 5551, 5552, 5553, 5568, 11104, 11105, 16656, 16671})
+        lengths.push_back(n);
+    for (const std::vector<uint8_t>* data : std::vector<const std::vector<uint8_t>*>{&noise, &full})
+        for (size_t start : {size_t{0}, size_t{1}, size_t{7}, size_t{15}})
+            for (size_t n : lengths) {
+                if (start + n > data->size())
+                    continue;
+                const uint8_t* p = data->data() + start;
+                for (uint32_t from : {1u, 0xFFF0FFF0u, 0x12345678u % 65521u}) {
+                    const uint32_t zlibs = static_cast<uint32_t>(adler32_z(from, p, n));
+                    EXPECT_EQ(Adler32(from, p, n), zlibs) << "from " << from << ", " << n << " bytes at " << start;
+                }
+            }
+    // Running over a row at a time is the same as over the whole.
+    uint32_t running = 1;
+    for (size_t at = 0; at < noise.size(); at += 1001)
+        running = Adler32(running, noise.data() + at, std::min<size_t>(1001, noise.size() - at));
+    EXPECT_EQ(running, static_cast<uint32_t>(adler32_z(1, noise.data(), noise.size())));
+    EXPECT_EQ(Adler32(77, nullptr, 0), 1u);
+}
+
 std::string FileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -200,31 +237,84 @@ std::string FileBytes(const std::string& path)
 
 TEST_F(BitmapExportTest, PngBandsStartedWhileTheNextIsDrawnMakeTheSameFile)
 {
-    // Two buffers in turn, as the export draws: the band after is drawn into the other buffer,
-    // and the one handed in is scribbled on only once the band after it has been started.
+    // Buffers in turn, as the export draws: the band after is drawn into another buffer, and the
+    // one handed in is scribbled on only once it is free again: after the next StartRows, or with
+    // two bands kept and three buffers, after the second next. Handed in to be filled once read,
+    // a buffer holds the fill alone by then. Bands of several pieces, each piece's first row under
+    // the last row of the piece before.
     QImage image(1500, 4000, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, ((x / 25 + y / 40) & 1) != 0 ? qRgb(255, 255, 255) : qRgb((x * y) & 255, 0, 0));
-    const int band = 1777;
+    const int band = 777;
+    const QRgb fill = qRgb(0, 0, 255);
     ASSERT_TRUE(WriteInBands("PNG", Path("whole.png"), image, band));
-    auto writer = MakeBandImageWriter("PNG");
-    ASSERT_TRUE(writer->Open(Path("ahead.png"), image.width(), image.height()));
-    QImage buffers[2] = {QImage(image.width(), band, QImage::Format_RGB32),
-                         QImage(image.width(), band, QImage::Format_RGB32)};
-    int turn = 0;
-    for (int y = 0; y < image.height(); y += band, turn ^= 1) {
-        const int rows = std::min(band, image.height() - y);
-        QImage& mine = buffers[turn];
-        for (int r = 0; r < rows; ++r)
-            std::copy_n(image.constScanLine(y + r), image.bytesPerLine(), mine.scanLine(r));
-        ASSERT_TRUE(writer->StartRows(mine.constBits(), rows, static_cast<int>(mine.bytesPerLine()))) << y;
-        buffers[turn ^ 1].fill(qRgb(0, 255, 0));
+    auto allFill = [&](const QImage& buffer, int rows) {
+        for (int r = 0; r < rows; ++r) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(buffer.constScanLine(r));
+            if (!std::all_of(row, row + buffer.width(), [&](QRgb p) { return p == fill; }))
+                return false;
+        }
+        return true;
+    };
+    for (const int kept : {1, 2})
+        for (const bool thenFill : {false, true}) {
+            auto writer = MakeBandImageWriter("PNG");
+            ASSERT_TRUE(writer->Open(Path("ahead.png"), image.width(), image.height()));
+            writer->KeepBands(kept);
+            const int count = kept + 1;
+            std::vector<QImage> buffers(count, QImage(image.width(), band, QImage::Format_RGB32));
+            std::vector<int> handedRows(count, 0);
+            int turn = 0;
+            for (int y = 0; y < image.height(); y += band, turn = (turn + 1) % count) {
+                const int rows = std::min(band, image.height() - y);
+                QImage& mine = buffers[turn];
+                for (int r = 0; r < rows; ++r)
+                    std::copy_n(image.constScanLine(y + r), image.bytesPerLine(), mine.scanLine(r));
+                const int stride = static_cast<int>(mine.bytesPerLine());
+                ASSERT_TRUE(thenFill ? writer->StartRowsThenFill(mine.bits(), rows, stride, fill)
+                                     : writer->StartRows(mine.constBits(), rows, stride))
+                    << y;
+                handedRows[turn] = rows;
+                // The buffer free again: the one handed in `kept` bands before this one.
+                const int freed = (turn + 1) % count;
+                if (thenFill && handedRows[freed] > 0) {
+                    ASSERT_TRUE(allFill(buffers[freed], handedRows[freed])) << "kept " << kept << ", before " << y;
+                }
+                buffers[freed].fill(qRgb(0, 255, 0));
+                handedRows[freed] = 0;
+            }
+            ASSERT_TRUE(writer->Commit());
+            for (int i = 0; thenFill && i < count; ++i)
+                EXPECT_TRUE(allFill(buffers[i], handedRows[i])) << "kept " << kept << ", the last bands, buffer " << i;
+            writer.reset();
+            EXPECT_EQ(FileBytes(Path("ahead.png")), FileBytes(Path("whole.png"))) << kept << " " << thenFill;
+            EXPECT_EQ(QImage(QString::fromStdString(Path("ahead.png"))).convertToFormat(QImage::Format_RGB32), image)
+                << kept << " " << thenFill;
+        }
+}
+
+// A writer that writes the rows before it returns fills them then: the file is the same.
+TEST_F(BitmapExportTest, RowsFilledOnceWrittenByTheOtherFormatsMakeTheSameFile)
+{
+    const QImage image = Gradient(37, 23);
+    const QRgb fill = qRgb(9, 8, 7);
+    for (const char* format : {"BMP", "TIFF", "JPEG"}) {
+        ASSERT_TRUE(WriteInBands(format, Path("rows.img"), image, 10)) << format;
+        auto writer = MakeBandImageWriter(format);
+        ASSERT_TRUE(writer->Open(Path("filled.img"), image.width(), image.height())) << format;
+        for (int y = 0; y < image.height(); y += 10) {
+            const int rows = std::min(10, image.height() - y);
+            QImage band = image.copy(0, y, image.width(), rows);
+            ASSERT_TRUE(writer->StartRowsThenFill(band.bits(), rows, static_cast<int>(band.bytesPerLine()), fill))
+                << format << " " << y;
+            for (int r = 0; r < rows; ++r)
+                for (int x = 0; x < band.width(); ++x)
+                    ASSERT_EQ(band.pixel(x, r), fill) << format << " " << x << "," << y + r;
+        }
+        ASSERT_TRUE(writer->Commit()) << format;
+        EXPECT_EQ(FileBytes(Path("filled.img")), FileBytes(Path("rows.img"))) << format;
     }
-    ASSERT_TRUE(writer->Commit());
-    writer.reset();
-    EXPECT_EQ(FileBytes(Path("ahead.png")), FileBytes(Path("whole.png")));
-    EXPECT_EQ(QImage(QString::fromStdString(Path("ahead.png"))).convertToFormat(QImage::Format_RGB32), image);
 }
 
 TEST_F(BitmapExportTest, PngBandStartedButNotCommittedKeepsTheOldFile)
@@ -353,7 +443,7 @@ TEST_F(BitmapExportTest, BatchWritesOneFilePerLayer)
     EXPECT_EQ(m_table->GetLayer(2)->Visibility, 1);
 }
 
-TEST_F(BitmapExportTest, BandsDrawnAheadOnlyWhenTwoFitTheBudgetAndTheFileIsTheSame)
+TEST_F(BitmapExportTest, BandsDrawnAheadOnlyWhenTwoOrThreeFitTheBudgetAndTheFileIsTheSame)
 {
     CLayer* l = m_table->GetLayer(0);
     for (int i = 0; i < 8; ++i) {
@@ -365,11 +455,12 @@ TEST_F(BitmapExportTest, BandsDrawnAheadOnlyWhenTwoFitTheBudgetAndTheFileIsTheSa
     // 200 dpi: 401 x 401 pixels in five bands of 81 rows, 129,924 bytes each.
     const int64_t bandBytes = int64_t(401) * 4 * 81;
     tagBITMAPLAYOUT layout;
-    for (const int64_t budget : {2 * bandBytes - 1, 2 * bandBytes}) {
+    for (const int64_t budget : {2 * bandBytes - 1, 2 * bandBytes, 3 * bandBytes - 1, 3 * bandBytes}) {
         ASSERT_TRUE(ComputeBitmapLayout(*m_table, true, window, 200, budget, 0, layout));
         EXPECT_EQ(layout.bandCount, 5);
         EXPECT_EQ(layout.bandHeight, 81);
         EXPECT_EQ(layout.drawAhead, budget >= 2 * bandBytes) << budget;
+        EXPECT_EQ(layout.drawTwoAhead, budget >= 3 * bandBytes) << budget;
     }
     tagBITMAPSETTINGS s;
     s.format = "PNG:Portable Network Graphic";
@@ -381,10 +472,14 @@ TEST_F(BitmapExportTest, BandsDrawnAheadOnlyWhenTwoFitTheBudgetAndTheFileIsTheSa
     s.bandMemory = 2 * bandBytes - 1;
     ASSERT_TRUE(RunBitmapExport(*m_table, s, window));
     s.fileName = Path("two.png");
-    s.bandMemory = int64_t(256) << 20;
+    s.bandMemory = 3 * bandBytes - 1;
     ASSERT_TRUE(RunBitmapExport(*m_table, s, window));
     EXPECT_EQ(FileBytes(Path("one.png")), FileBytes(Path("two.png")));
-    const QImage image(QString::fromStdString(Path("two.png")));
+    s.fileName = Path("three.png");
+    s.bandMemory = int64_t(256) << 20;
+    ASSERT_TRUE(RunBitmapExport(*m_table, s, window));
+    EXPECT_EQ(FileBytes(Path("one.png")), FileBytes(Path("three.png")));
+    const QImage image(QString::fromStdString(Path("three.png")));
     ASSERT_EQ(image.size(), QSize(401, 405));
 }
 

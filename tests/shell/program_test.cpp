@@ -1159,14 +1159,16 @@ TEST_F(ProgramTest, ABatchRunThatImportedACutFileEndsWithItsOwnCode)
     }
 }
 
-// A batch job writes bitmaps (the offscreen application object made on first need) and an
-// IPC-D-350 file from its macro.
+// A batch job writes bitmaps (the offscreen application object made on first need, the JPEG and
+// TIFF libraries loaded as their files are written) and an IPC-D-350 file from its macro.
 TEST_F(ProgramTest, ABatchJobExportsBitmapsAndIpcD350)
 {
     const std::string gerber = m_folder / "board.gbr";
     std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0500*%\nD10*\nX0Y0D03*\nX10000Y5000D03*\nM02*\n";
     const std::string single = m_folder / "whole.png";
     const std::string base = m_folder / "layers.bmp";
+    const std::string jpeg = m_folder / "whole.jpg";
+    const std::string tiff = m_folder / "whole.tif";
     const std::string ipc = m_folder / "board.350";
     const std::string macro = "MACRO Main\n"
                               "EXPORTBITMAP\nOUTFILE \"" +
@@ -1176,6 +1178,12 @@ TEST_F(ProgramTest, ABatchJobExportsBitmapsAndIpcD350)
         "EXPORTBITMAP\nOUTFILE \"" +
         base +
         "\"\nFORMAT \"BMP\"\nBATCHMODE $$YES\nGO\nEND\n"
+        "EXPORTBITMAP\nOUTFILE \"" +
+        jpeg +
+        "\"\nFORMAT \"JPEG\"\nDPI 100\nBATCHMODE $$NO\nGO\nEND\n"
+        "EXPORTBITMAP\nOUTFILE \"" +
+        tiff +
+        "\"\nFORMAT \"TIFF\"\nDPI 100\nBATCHMODE $$NO\nGO\nEND\n"
         "EXPORTIPCD350 \"" +
         ipc +
         "\"\n"
@@ -1189,6 +1197,13 @@ TEST_F(ProgramTest, ABatchJobExportsBitmapsAndIpcD350)
     png.read(magic, 4);
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
     EXPECT_TRUE(std::filesystem::exists(m_folder / "layers_L1.BMP")) << o.log;
+    for (const auto& [file, head] : std::vector<std::pair<std::string, std::string>>{
+             {jpeg, std::string("\xFF\xD8\xFF", 3)}, {tiff, std::string("II*\0", 4)}}) {
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes(head.size(), '\0');
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        EXPECT_EQ(bytes, head) << file << "\n" << o.log;
+    }
     ASSERT_TRUE(std::filesystem::exists(ipc)) << o.log;
     EXPECT_EQ(std::filesystem::file_size(ipc) % 82, 0u);
 }

@@ -2,6 +2,7 @@
 // against the recording back end, the port's reference), clipping, surfaces and blits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -531,6 +532,43 @@ TEST_F(QImageDrawPortTest, ALargePictureOutlivesItsPortInItsCopies)
     ASSERT_EQ(copy.width(), 2048);
     EXPECT_EQ(FromQRgb(copy.pixel(1500, 700)), kRed);
     EXPECT_EQ(FromQRgb(copy.pixel(2047, 1199)), kBlue);
+}
+
+// Handed out to be filled elsewhere, the port takes itself as filled with that pixel: a fill of
+// the same colour over the whole picture then writes nothing, another colour fills as before, and
+// drawing ends the plain state.
+TEST_F(QImageDrawPortTest, PixelsHandedOutToRefillAreTakenAsFilled)
+{
+    CQImageDrawPort port(40, 30, kRed);
+    QRgb pixel = 0;
+    ASSERT_TRUE(port.UniformPixel(pixel));
+    EXPECT_EQ(FromQRgb(pixel), kRed);
+    port.SetPen(Pen(kGreen));
+    port.SetBrush(Solid(kGreen));
+    port.Rectangle(CRect(5, 5, 20, 20));
+    EXPECT_FALSE(port.UniformPixel(pixel));
+    const QRgb blue = qRgb(0, 0, 255);
+    uchar* bits = port.HandOutToRefill(blue);
+    ASSERT_TRUE(port.UniformPixel(pixel));
+    EXPECT_EQ(pixel, blue);
+    // What the other side does: every pixel set to the one handed over, but a marker the fill
+    // below must leave alone if it is skipped.
+    for (int y = 0; y < port.Height(); ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(bits + static_cast<qsizetype>(y) * port.Image().bytesPerLine()), 40, blue);
+    reinterpret_cast<QRgb*>(bits)[3] = qRgb(1, 2, 3);
+    port.SetPen(Pen(kBlue));
+    port.SetBrush(Solid(kBlue));
+    port.Rectangle(CRect(-1, -1, 41, 31));
+    EXPECT_EQ(port.Pixel(3, 0), MakeRGB(1, 2, 3)) << "the picture already held the colour: nothing written";
+    EXPECT_EQ(port.Pixel(10, 10), kBlue);
+    port.SetPen(Pen(kWhite));
+    port.SetBrush(Solid(kWhite));
+    port.Rectangle(CRect(-1, -1, 41, 31));
+    EXPECT_EQ(port.Pixel(3, 0), kWhite);
+    ASSERT_TRUE(port.UniformPixel(pixel));
+    EXPECT_EQ(FromQRgb(pixel), kWhite);
+    port.SetPixel(CPoint(7, 7), kRed);
+    EXPECT_FALSE(port.UniformPixel(pixel));
 }
 
 TEST_F(QImageDrawPortTest, SurfacesOfOtherBackEndsAndBadSizesAreRefused)

@@ -854,6 +854,22 @@ bool CQImageDrawPort::IsPlain(COLORREF colour) const
         (m_uniformColour & kRgbBits) == (ToQRgb(Store(colour)) & kRgbBits);
 }
 
+bool CQImageDrawPort::UniformPixel(QRgb& pixel) const
+{
+    if (!m_uniform)
+        return false;
+    pixel = m_uniformColour;
+    return true;
+}
+
+uchar* CQImageDrawPort::HandOutToRefill(QRgb pixel)
+{
+    uchar* const bits = Bits();
+    m_uniform = true;
+    m_uniformColour = pixel;
+    return bits;
+}
+
 COLORREF CQImageDrawPort::Pixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)

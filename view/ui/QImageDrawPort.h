@@ -67,6 +67,12 @@ public:
     COLORREF Pixel(int x, int y) const;
     void Fill(COLORREF color);
     bool IsMonochrome() const { return m_monochrome; }
+    // The pixel every pixel holds when the picture was filled and not drawn on since.
+    bool UniformPixel(QRgb& pixel) const;
+    // The pixels handed to someone who reads them and then sets each to `pixel` (the PNG writer's
+    // threads, while the bitmap export draws the next band in another port): from now the port
+    // takes itself as filled with it. Not drawn on, nor read, until that is done.
+    uchar* HandOutToRefill(QRgb pixel);
 
 private:
     // The pixels one primitive covers, within the area it may change.

@@ -137,6 +137,7 @@ bool ComputeBitmapLayout(CLayerTable& design, bool useWindow, const TRct<int>& w
     layout.bandCount = static_cast<int>(count);
     layout.bandHeight = static_cast<int>(bandHeight);
     layout.drawAhead = rowBytes * bandHeight <= budget / 2;
+    layout.drawTwoAhead = rowBytes * bandHeight <= budget / 3;
     layout.extents = e;
     const int bandUnits = RoundHalfAway(static_cast<double>(bandHeight) / resolution * 2540000.0);
     int64_t y = e.y1;

@@ -47,6 +47,8 @@ struct tagBITMAPLAYOUT {
     std::vector<TRct<int>> bands;
     // Two bands fit the budget: one is drawn while the one before is written.
     bool drawAhead = false;
+    // Three bands fit: one is drawn while the two before are written.
+    bool drawTwoAhead = false;
     int64_t Height() const { return static_cast<int64_t>(bandHeight) * bandCount; }
     // The uncompressed 24-bit pixel data.
     int64_t EstimatedBytes() const { return static_cast<int64_t>(width) * Height() * 3; }

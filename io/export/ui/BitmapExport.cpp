@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "appsvc/Color.h"
@@ -93,26 +96,83 @@ private:
 namespace {
 
 // Draws one band of the layout into the port with the view's mapping, then puts the mapping back;
-// true when the user stopped the drawing.
+// true when the user stopped the drawing. `backgroundPixel`, when given, is set to the pixel of
+// the background when the port held that alone before the layers were drawn (else false).
 bool RenderDesignInto(CLayerTable& design, const TRct<int>& window, double pixelsPerUnit, int width, int height,
-                      int margin, CQImageDrawPort& dc, int background)
+                      int margin, CQImageDrawPort& dc, int background, std::optional<QRgb>* backgroundPixel = nullptr)
 {
     CDesignPictureScope scope(window, pixelsPerUnit, width, height, margin, dc);
     FillViewBackground(dc, CRect(0, 0, dc.Width(), dc.Height()), background);
+    if (backgroundPixel) {
+        QRgb pixel = 0;
+        *backgroundPixel = dc.UniformPixel(pixel) ? std::optional<QRgb>(pixel) : std::nullopt;
+    }
     return scope.DrawLayers(design, dc, RopCopyPen);
 }
 
 bool RenderBitmapBand(CLayerTable& design, const tagBITMAPLAYOUT& layout, const TRct<int>& band, int resolution,
-                      CQImageDrawPort& dc, int background)
+                      CQImageDrawPort& dc, int background, std::optional<QRgb>& backgroundPixel)
 {
     return RenderDesignInto(design, band, resolution / kBitmapDbPerInch, layout.width, layout.bandHeight,
-                            layout.margin, dc, background);
+                            layout.margin, dc, background, &backgroundPixel);
 }
 
 void BitmapFailure(const char* text)
 {
     throw CCommandAbortException(text, "Warning", MSGICON_EXCLAMATION, LOG_WARNING);
 }
+
+// The second port of a picture drawn ahead, made on another thread while the first band is drawn:
+// the first touch of its memory (a page fault every 4 KB) takes about as long as a band's drawing.
+class CAheadPort {
+public:
+    CAheadPort(int width, int height) : m_width(width), m_height(height)
+    {
+        try {
+            m_making = std::thread([this] { m_port = Make(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: made here when first asked for.
+        }
+    }
+    ~CAheadPort()
+    {
+        if (m_making.joinable())
+            m_making.join();
+    }
+    CAheadPort(const CAheadPort&) = delete;
+    CAheadPort& operator=(const CAheadPort&) = delete;
+
+    // Null when the port could not be made to hold a band.
+    CQImageDrawPort* Get()
+    {
+        if (m_making.joinable()) {
+            m_making.join();
+            m_made = true;
+        }
+        if (!m_made) {
+            m_port = Make();
+            m_made = true;
+        }
+        return m_port.get();
+    }
+
+private:
+    std::unique_ptr<CQImageDrawPort> Make() const
+    {
+        try {
+            auto port = std::make_unique<CQImageDrawPort>(m_width, m_height, 0);
+            if (port->Width() >= m_width && port->Height() >= m_height)
+                return port;
+        } catch (const std::bad_alloc&) {
+        }
+        return nullptr;
+    }
+
+    const int m_width, m_height;
+    std::unique_ptr<CQImageDrawPort> m_port;
+    bool m_made = false;
+    std::thread m_making;  // last: joined before the port it makes goes
+};
 
 }  // namespace
 
@@ -193,9 +253,16 @@ bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, con
         AddLogLine("Export Bitmap failed.", LOG_WARNING);
         return false;
     }
-    // The band after is drawn in the other port while a writer that keeps the rows still reads
-    // them; the two take turns.
-    std::unique_ptr<CQImageDrawPort> ahead;
+    // The band after is drawn in another port while a writer that keeps the rows still reads
+    // them; the ports take turns: two, or three (two bands written while the third is drawn)
+    // when three bands fit the budget.
+    std::vector<std::unique_ptr<CAheadPort>> ahead;
+    if (layout.drawAhead && layout.bandCount > 1) {
+        const std::unique_ptr<IBandImageWriter> format = MakeBandImageWriter(settings.FormatName());
+        const int more = layout.drawTwoAhead && layout.bandCount > 2 ? 2 : 1;
+        for (int i = 0; format && format->KeepsRows() && i < more; ++i)
+            ahead.push_back(std::make_unique<CAheadPort>(layout.width, layout.bandHeight));
+    }
     for (const tagLAYERFILE& entry : files) {
         if (entry.layer >= 0)
             for (int n = 0; n < design.GetCount(); ++n)
@@ -207,27 +274,45 @@ bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, con
             std::unique_ptr<IBandImageWriter> writer = MakeBandImageWriter(settings.FormatName());
             if (!writer || !writer->Open(entry.file, layout.width, static_cast<int>(layout.Height())))
                 BitmapFailure("Bitmap file create operation failed.");
-            if (!ahead && layout.drawAhead && layout.bandCount > 1 && writer->KeepsRows()) {
-                ahead = std::make_unique<CQImageDrawPort>(layout.width, layout.bandHeight, 0);
-                if (ahead->Width() < layout.width || ahead->Height() < layout.bandHeight)
-                    ahead.reset();
-            }
+            // The ports in turn: this one, then the ones made aside.
+            size_t ports = writer->KeepsRows() ? 1 + ahead.size() : 1;
+            writer->KeepBands(static_cast<int>(ports) - 1);
             // Bands from the top down, each written right after it is drawn.
-            bool other = false;
+            size_t turn = 0;
             for (auto band = layout.bands.rbegin(); band != layout.bands.rend(); ++band) {
-                CQImageDrawPort& port = other ? *ahead : dc;
+                CQImageDrawPort* port = &dc;
+                if (turn > 0 && !(port = ahead[turn - 1]->Get())) {
+                    // A port could not be made after all: the bands in flight are written out
+                    // before this one is drawn over the first's, and the rest go one at a time.
+                    if (!writer->WriteRows(nullptr, 0, 0))
+                        BitmapFailure("Bitmap file write operation failed.");
+                    ports = 1;
+                    turn = 0;
+                    writer->KeepBands(1);
+                    port = &dc;
+                }
                 // A band the user stopped is not the picture: the file is dropped uncommitted.
-                if (RenderBitmapBand(design, layout, *band, settings.dpi, port, background)) {
+                std::optional<QRgb> backgroundPixel;
+                if (RenderBitmapBand(design, layout, *band, settings.dpi, *port, background, backgroundPixel)) {
                     AddLogLine("User Abort.", LOG_WARNING);
                     stopped = true;
                     throw CCommandAbortException::UserAbort();
                 }
-                const QImage& image = port.Image();
+                const QImage& image = port->Image();
                 const int stride = static_cast<int>(image.bytesPerLine());
-                if (!(ahead ? writer->StartRows(image.constBits(), layout.bandHeight, stride)
-                            : writer->WriteRows(image.constBits(), layout.bandHeight, stride)))
+                bool written = false;
+                if (ports == 1)
+                    written = writer->WriteRows(image.constBits(), layout.bandHeight, stride);
+                else if (backgroundPixel)
+                    // The writer's threads set the rows to the background once read: this port's
+                    // next band then starts without a fill of its own on this thread.
+                    written = writer->StartRowsThenFill(port->HandOutToRefill(*backgroundPixel), layout.bandHeight,
+                                                        stride, *backgroundPixel);
+                else
+                    written = writer->StartRows(image.constBits(), layout.bandHeight, stride);
+                if (!written)
                     BitmapFailure("Bitmap file write operation failed.");
-                other = ahead && !other;
+                turn = (turn + 1) % ports;
             }
             if (!writer->Commit())
                 BitmapFailure("Bitmap file close operation failed.");
