@@ -871,6 +871,27 @@ TEST_F(LayerTest, ToolRenumberingChainsDoNotRunTogether)
     EXPECT_EQ(nc->GetItem(2)->GetTool(), 2);
 }
 
+namespace {
+// The layer's extents are the union of its items' and each slot's mask is its own item's; the
+// union is returned.
+TRct<int> ExpectExtentsAndMasksOfItsItems(const CLayer& l, int n)
+{
+    TRct<int> all = TRct<int>::Empty();
+    for (int64_t i = 0; i < l.GetSlotCount(); ++i)
+        UnionExtents(all, l.GetSlot(i)->item->GetExtents());
+    EXPECT_EQ(l.extents, all) << n;
+    for (int64_t i = 0; i < l.GetSlotCount(); ++i) {
+        const CItemSlot* s = l.GetSlot(i);
+        const uint64_t m = l.GetCellMask(s->item->GetExtents());
+        EXPECT_EQ(s->cells[0], static_cast<uint32_t>(m)) << n << " " << i;
+        EXPECT_EQ(s->cells[1], static_cast<uint32_t>(m >> 32)) << n << " " << i;
+        if (s->cells[0] != static_cast<uint32_t>(m) || s->cells[1] != static_cast<uint32_t>(m >> 32))
+            break;
+    }
+    return all;
+}
+}  // namespace
+
 TEST_F(LayerTest, ALargeLayersFlashesOfAperturesNotYetDrawnAreMeasuredAsInOrder)
 {
     // Code 10's picture is drawn by its first flash measured, after which its flashes go back to the
@@ -908,17 +929,7 @@ TEST_F(LayerTest, ALargeLayersFlashesOfAperturesNotYetDrawnAreMeasuredAsInOrder)
         t->RefreshAllLayers(true);
         // The measure, then the masks (on one thread once the measure logged), each once an item.
         EXPECT_EQ(GetLogAssumeCount() - before, 2 * logging) << n;
-        TRct<int> all = TRct<int>::Empty();
-        for (int64_t i = 0; i < l->GetSlotCount(); ++i)
-            UnionExtents(all, l->GetSlot(i)->item->GetExtents());
-        EXPECT_EQ(l->extents, all) << n;
-        EXPECT_FALSE(all.IsEmpty()) << n;
-        for (int64_t i = 0; i < l->GetSlotCount(); ++i) {
-            const CItemSlot* s = l->GetSlot(i);
-            const uint64_t m = l->GetCellMask(s->item->GetExtents());
-            ASSERT_EQ(s->cells[0], static_cast<uint32_t>(m)) << n << " " << i;
-            ASSERT_EQ(s->cells[1], static_cast<uint32_t>(m >> 32)) << n << " " << i;
-        }
+        EXPECT_FALSE(ExpectExtentsAndMasksOfItsItems(*l, n).IsEmpty()) << n;
     }
     SetTrueSizeExtents(false);
 }
@@ -951,16 +962,7 @@ TEST_F(LayerTest, ALargeLayersMasksMadeOnThreadsAreEachItemsOwn)
     t->RefreshAllLayers(true);
     for (int n = 0; n < 3; ++n) {
         CLayer* l = t->GetLayer(n);
-        TRct<int> all = TRct<int>::Empty();
-        for (int64_t i = 0; i < l->GetSlotCount(); ++i)
-            UnionExtents(all, l->GetSlot(i)->item->GetExtents());
-        EXPECT_EQ(l->extents, all) << n;
-        for (int64_t i = 0; i < l->GetSlotCount(); ++i) {
-            const CItemSlot* s = l->GetSlot(i);
-            const uint64_t m = l->GetCellMask(s->item->GetExtents());
-            ASSERT_EQ(s->cells[0], static_cast<uint32_t>(m)) << n << " " << i;
-            ASSERT_EQ(s->cells[1], static_cast<uint32_t>(m >> 32)) << n << " " << i;
-        }
+        ExpectExtentsAndMasksOfItsItems(*l, n);
     }
     SetTrueSizeExtents(false);
 }
