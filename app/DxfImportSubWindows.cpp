@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "io/import/dxf/DxfSmoothPolyDialog.h"
-#include "io/import/dxf/MapDxfBlocksDialog.h"
+#include "io/dxf/read/DxfSmoothPolyDialog.h"
+#include "io/dxf/read/MapDxfBlocksDialog.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/ExportNcWindow.h"
-#include "io/export/DxfExportDialog.h"
+#include "io/dxf/write/DxfExportDialog.h"
 
 namespace {
 

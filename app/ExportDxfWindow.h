@@ -1,4 +1,4 @@
-// "Export DXF": the thin window over the options dialog's model (io/export/DxfExportDialog.h).
+// "Export DXF": the thin window over the options dialog's model (io/dxf/write/DxfExportDialog.h).
 #pragma once
 
 #include <QDialog>

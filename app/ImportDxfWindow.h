@@ -1,4 +1,4 @@
-// "Import DXF": the thin window over the options dialog's model (io/import/dxf/ImportDxfDialog.h).
+// "Import DXF": the thin window over the options dialog's model (io/dxf/read/ImportDxfDialog.h).
 // A DXF layer is mapped by dragging it from the source list onto a design layer of the tree.
 #pragma once
 

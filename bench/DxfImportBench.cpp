@@ -9,7 +9,7 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "fab/PolyItemConvert.h"
-#include "io/import/dxf/ImportDxf.h"
+#include "io/dxf/read/ImportDxf.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"

@@ -11,7 +11,7 @@
 #include "apertures/ApertureList.h"
 #include "core/Exceptions.h"
 #include "io/export/DpfExport.h"
-#include "io/export/dxf/DxfExport.h"
+#include "io/dxf/write/DxfExport.h"
 #include "io/export/plot/HpglWriter.h"
 #include "io/import/dpf/DpfImport.h"
 #include "io/native/DesignContext.h"

@@ -5,8 +5,8 @@
 
 #include "FuzzSupport.h"
 #include "apertures/ApertureList.h"
-#include "io/import/dxf/ImportDxf.h"
-#include "io/import/dxf/ImportDxfDialog.h"
+#include "io/dxf/read/ImportDxf.h"
+#include "io/dxf/read/ImportDxfDialog.h"
 #include "layers/LayerTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "FuzzSupport.h"
-#include "io/import/dxf/DxfReader.h"
+#include "io/dxf/read/DxfReader.h"
 #include "libs/polygon/ZandroPEdgeList.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "appsvc/Env.h"
 #include "core/Session.h"
-#include "io/export/DxfExportDialog.h"
-#include "io/export/dxf/DxfExportRun.h"
+#include "io/dxf/write/DxfExportDialog.h"
+#include "io/dxf/write/DxfExportRun.h"
 #include "layers/LayerTable.h"
 #include "macro/MacroRecorder.h"
 #include "shell/CommandState.h"

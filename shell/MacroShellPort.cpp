@@ -66,7 +66,7 @@
 #include "core/TList.h"
 #include "io/convert/ApUseReport.h"
 #include "io/export/DpfExport.h"
-#include "io/export/dxf/DxfExportRun.h"
+#include "io/dxf/write/DxfExportRun.h"
 #include "shell/DxfExportCommand.h"
 #include "io/export/LayerSpread.h"
 #include "io/gerber/FileFormat.h"

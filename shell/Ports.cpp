@@ -171,7 +171,7 @@
 #include "io/import/BatchImport.h"
 #include "io/import/OpenedImports.h"
 #include "io/import/dpf/DpfImport.h"
-#include "io/import/dxf/ImportDxf.h"
+#include "io/dxf/read/ImportDxf.h"
 #include "io/import/hpgl/HpglImport.h"
 #include "shell/CandidateChoicePort.h"
 #include "shell/CoordEntryCommand.h"

@@ -10,7 +10,7 @@
 #include "app/ExportDxfWindow.h"
 #include "appsvc/Env.h"
 #include "core/Session.h"
-#include "io/export/DxfExportDialog.h"
+#include "io/dxf/write/DxfExportDialog.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"

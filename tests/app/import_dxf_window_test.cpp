@@ -16,7 +16,7 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "core/Session.h"
-#include "io/import/dxf/ImportDxfDialog.h"
+#include "io/dxf/read/ImportDxfDialog.h"
 #include "layers/LayerTable.h"
 #include "navigator/ui/DestLayerTreeView.h"
 #include "platform/UiPort.h"

@@ -7,8 +7,8 @@
 
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
-#include "io/import/dxf/ImportDxf.h"
-#include "io/import/dxf/MapDxfBlocksDialog.h"
+#include "io/dxf/read/ImportDxf.h"
+#include "io/dxf/read/MapDxfBlocksDialog.h"
 #include "layers/LayerFixture.h"
 #include "model/ItemStore.h"
 

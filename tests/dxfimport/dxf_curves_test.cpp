@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/Session.h"
-#include "io/import/dxf/DxfReader.h"
+#include "io/dxf/read/DxfReader.h"
 #include "libs/polygon/ZandroPEdgeList.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "io/import/dxf/ImportDxf.h"
+#include "io/dxf/read/ImportDxf.h"
 #include "layers/LayerFixture.h"
 #include "model/ArcItem.h"
 #include "model/DbItem.h"

@@ -9,7 +9,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
 #include "core/Session.h"
-#include "io/import/dxf/ImportDxfDialog.h"
+#include "io/dxf/read/ImportDxfDialog.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "io/import/dxf/DxfMapping.h"
-#include "io/import/dxf/DxfQuickScan.h"
+#include "io/dxf/read/DxfMapping.h"
+#include "io/dxf/read/DxfQuickScan.h"
 #include "platform/UiPort.h"
 #include "appsvc/LogList.h"
 #include "core/Session.h"

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "io/import/dxf/DxfReader.h"
+#include "io/dxf/read/DxfReader.h"
 #include "core/Session.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"

@@ -8,7 +8,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
-#include "io/import/dxf/ImportDxf.h"
+#include "io/dxf/read/ImportDxf.h"
 #include "layers/LayerFixture.h"
 #include "platform/UiPort.h"
 

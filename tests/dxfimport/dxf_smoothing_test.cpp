@@ -7,8 +7,8 @@
 
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
-#include "io/import/dxf/DxfSmoothPolyDialog.h"
-#include "io/import/dxf/ImportDxf.h"
+#include "io/dxf/read/DxfSmoothPolyDialog.h"
+#include "io/dxf/read/ImportDxf.h"
 #include "layers/LayerFixture.h"
 #include "model/ItemStore.h"
 #include "platform/UiPort.h"

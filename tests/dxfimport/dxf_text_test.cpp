@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "appsvc/LogList.h"
-#include "io/import/dxf/ImportDxf.h"
-#include "io/import/dxf/ShxFont.h"
+#include "io/dxf/read/ImportDxf.h"
+#include "io/dxf/read/ShxFont.h"
 #include "layers/LayerFixture.h"
 #include "model/ItemStore.h"
 #include "platform/Paths.h"

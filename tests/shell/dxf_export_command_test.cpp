@@ -6,7 +6,7 @@
 
 #include "ShellFixture.h"
 #include "appsvc/Env.h"
-#include "io/export/DxfExportDialog.h"
+#include "io/dxf/write/DxfExportDialog.h"
 #include "layers/Layer.h"
 #include "macro/Macro.h"
 #include "macro/MacroRecorder.h"

@@ -11,7 +11,7 @@
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/Sniffer.h"
 #include "io/import/ImportSniffing.h"
-#include "io/import/dxf/DxfQuickScan.h"
+#include "io/dxf/read/DxfQuickScan.h"
 #include "platform/UiPort.h"
 
 namespace fs = std::filesystem;

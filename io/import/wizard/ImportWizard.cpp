@@ -19,7 +19,7 @@
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/FormatDialogs.h"
 #include "io/import/ImportSniffing.h"
-#include "io/import/dxf/ImportDxfDialog.h"
+#include "io/dxf/read/ImportDxfDialog.h"
 #include "io/import/hpgl/ImportHpglDialog.h"
 #include "io/import/wizard/ImportFolderScan.h"
 #include "io/nc/NcImportDialog.h"

@@ -7,7 +7,7 @@
 
 #include "app/ExportDxfWindow.h"
 #include "appsvc/Env.h"
-#include "io/export/DxfExportDialog.h"
+#include "io/dxf/write/DxfExportDialog.h"
 
 int main(int argc, char** argv)
 {

@@ -11,7 +11,7 @@
 #include "appsvc/Color.h"
 #include "appsvc/Env.h"
 #include "appsvc/ServicePorts.h"
-#include "io/import/dxf/ImportDxfDialog.h"
+#include "io/dxf/read/ImportDxfDialog.h"
 #include "layers/LayerTable.h"
 #include "model/DesignLayers.h"
 
