@@ -37,7 +37,7 @@
 #include "core/TPoly.h"
 #include "geom/Polygon.h"
 #include "io/export/DpfExport.h"
-#include "io/export/GerberExport.h"
+#include "io/gerber/GerberExport.h"
 #include "io/gerber/FormatDialogs.h"
 #include "io/gerber/GerberToCustom.h"
 #include "io/gerber/GerberToNC.h"

@@ -23,7 +23,7 @@
 #include "app/GerberWindows.h"
 #include "appsvc/Messages.h"
 #include "appsvc/ShellUtils.h"
-#include "io/export/GerberExport.h"
+#include "io/gerber/GerberExport.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/FormatDialogs.h"
 #include "layers/Layer.h"

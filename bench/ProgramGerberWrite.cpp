@@ -12,7 +12,7 @@
 
 #include "appsvc/AbortCheck.h"
 #include "bench/PeakRss.h"
-#include "io/export/GerberExport.h"
+#include "io/gerber/GerberExport.h"
 #include "io/gerber/FileFormat.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"

@@ -21,7 +21,7 @@
 #include "commands/add/PointEntry.h"
 #include "core/Session.h"
 #include "io/export/DpfExport.h"
-#include "io/export/GerberExport.h"
+#include "io/gerber/GerberExport.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberToCustom.h"
 #include "io/gerber/GerberToNC.h"

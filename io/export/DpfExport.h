@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/TPt.h"
-#include "io/export/GerberExport.h"
+#include "io/gerber/GerberExport.h"
 
 class CAperture;
 class CDbItem;

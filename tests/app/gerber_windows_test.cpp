@@ -33,7 +33,7 @@
 #include "app/GerberWindows.h"
 #include "core/Session.h"
 #include "io/export/DpfExport.h"
-#include "io/export/GerberExport.h"
+#include "io/gerber/GerberExport.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/FormatDialogs.h"
 #include "io/gerber/GerberToCustom.h"

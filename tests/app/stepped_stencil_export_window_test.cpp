@@ -18,7 +18,7 @@
 #include "app/SteppedStencilExportWindow.h"
 #include "apertures/ApertureList.h"
 #include "core/Session.h"
-#include "io/export/GerberExport.h"
+#include "io/gerber/GerberExport.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/FormatDialogs.h"
 #include "layers/Layer.h"

@@ -11,7 +11,7 @@
 #include "appsvc/Options.h"
 #include "appsvc/PromptLine.h"
 #include "commands/add/PointEntry.h"
-#include "io/export/GerberExport.h"
+#include "io/gerber/GerberExport.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberToCustom.h"
 #include "io/gerber/GerberToNC.h"

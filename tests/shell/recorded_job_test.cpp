@@ -29,7 +29,7 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "commands/edit/SelectFilter.h"
 #include "core/Log.h"
-#include "io/export/GerberExport.h"
+#include "io/gerber/GerberExport.h"
 #include "io/export/ipc2581/Export2581Dialog.h"
 #include "io/export/odb/OdbExportRun.h"
 #include "io/nc/NcExportDialog.h"

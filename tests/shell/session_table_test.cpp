@@ -44,7 +44,7 @@
 #include "io/convert/AcrEngine.h"
 #include "io/convert/AcrFrontEnd.h"
 #include "io/convert/AcrXtension.h"
-#include "io/export/GerberExport.h"
+#include "io/gerber/GerberExport.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
 #include "io/gerber/GerberToCustom.h"

@@ -14,7 +14,7 @@
 #include "appsvc/Options.h"
 #include "appsvc/StatusServices.h"
 #include "core/Session.h"
-#include "io/export/GerberExport.h"
+#include "io/gerber/GerberExport.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/FormatDialogs.h"
 #include "layers/Layer.h"

@@ -1,4 +1,4 @@
-#include "io/export/GerberExport.h"
+#include "io/gerber/GerberExport.h"
 
 #include <algorithm>
 #include <cctype>
