@@ -36,7 +36,7 @@
 #include "appsvc/Messages.h"
 #include "core/TPoly.h"
 #include "geom/Polygon.h"
-#include "io/export/DpfExport.h"
+#include "io/dpf/write/DpfExport.h"
 #include "io/gerber/GerberExport.h"
 #include "io/gerber/FormatDialogs.h"
 #include "io/gerber/GerberToCustom.h"

@@ -15,7 +15,7 @@
 #include "apertures/ApertureList.h"
 #include "fab/PolyItemConvert.h"
 #include "appsvc/Env.h"
-#include "io/import/dpf/DpfImport.h"
+#include "io/dpf/read/DpfImport.h"
 #include "io/import/hpgl/HpglImport.h"
 #include "io/import/idf/IdfReader.h"
 #include "layers/Layer.h"

@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 #include "apertures/ApertureList.h"
-#include "io/import/dpf/DpfImport.h"
+#include "io/dpf/read/DpfImport.h"
 #include "layers/LayerTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -11,7 +11,7 @@
 #include "appsvc/PromptLine.h"
 #include "appsvc/ServicePorts.h"
 #include "io/ReadLosses.h"
-#include "io/import/dpf/DpfImport.h"
+#include "io/dpf/read/DpfImport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "macro/MacroRecorder.h"

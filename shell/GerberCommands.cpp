@@ -20,7 +20,7 @@
 #include "shell/WindowDialogs.h"
 #include "commands/add/PointEntry.h"
 #include "core/Session.h"
-#include "io/export/DpfExport.h"
+#include "io/dpf/write/DpfExport.h"
 #include "io/gerber/GerberExport.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberToCustom.h"

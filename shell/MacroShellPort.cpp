@@ -65,7 +65,7 @@
 #include "core/StringTable.h"
 #include "core/TList.h"
 #include "io/convert/ApUseReport.h"
-#include "io/export/DpfExport.h"
+#include "io/dpf/write/DpfExport.h"
 #include "io/dxf/write/DxfExportRun.h"
 #include "shell/DxfExportCommand.h"
 #include "io/export/LayerSpread.h"

@@ -170,7 +170,7 @@
 #include "shell/DxfImportCommand.h"
 #include "io/import/BatchImport.h"
 #include "io/import/OpenedImports.h"
-#include "io/import/dpf/DpfImport.h"
+#include "io/dpf/read/DpfImport.h"
 #include "io/dxf/read/ImportDxf.h"
 #include "io/import/hpgl/HpglImport.h"
 #include "shell/CandidateChoicePort.h"

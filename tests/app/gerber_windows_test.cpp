@@ -32,7 +32,7 @@
 #include "shell/Startup.h"
 #include "app/GerberWindows.h"
 #include "core/Session.h"
-#include "io/export/DpfExport.h"
+#include "io/dpf/write/DpfExport.h"
 #include "io/gerber/GerberExport.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/FormatDialogs.h"

@@ -17,7 +17,7 @@
 #include "io/import/BatchImport.h"
 #include "io/import/ImportSniffing.h"
 #include "io/import/OpenedImports.h"
-#include "io/import/dpf/DpfImport.h"
+#include "io/dpf/read/DpfImport.h"
 #include "layers/Layer.h"
 #include "layers/LayerFixture.h"
 #include "model/GerberItems.h"

@@ -1,4 +1,4 @@
-#include "io/import/dpf/DpfImport.h"
+#include "io/dpf/read/DpfImport.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "io/export/DpfExport.h"
+#include "io/dpf/write/DpfExport.h"
 
 #include <algorithm>
 #include <cmath>
