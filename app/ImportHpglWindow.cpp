@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/ExportNcWindow.h"
-#include "io/import/hpgl/ImportHpglDialog.h"
+#include "io/hpgl/ImportHpglDialog.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// "HPGL Import": the thin window over the pen dialog's model (io/import/hpgl/ImportHpglDialog.h).
+// "HPGL Import": the thin window over the pen dialog's model (io/hpgl/ImportHpglDialog.h).
 #pragma once
 
 #include <array>

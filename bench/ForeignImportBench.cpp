@@ -16,7 +16,7 @@
 #include "fab/PolyItemConvert.h"
 #include "appsvc/Env.h"
 #include "io/dpf/read/DpfImport.h"
-#include "io/import/hpgl/HpglImport.h"
+#include "io/hpgl/HpglImport.h"
 #include "io/import/idf/IdfReader.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"

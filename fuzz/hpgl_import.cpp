@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 #include "apertures/ApertureList.h"
-#include "io/import/hpgl/HpglImport.h"
+#include "io/hpgl/HpglImport.h"
 #include "layers/LayerTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

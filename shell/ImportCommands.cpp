@@ -16,7 +16,7 @@
 #include "io/import/GerberFiles.h"
 #include "io/import/PendingImport.h"
 #include "io/import/BatchImport.h"
-#include "io/import/hpgl/ImportHpglDialog.h"
+#include "io/hpgl/ImportHpglDialog.h"
 #include "io/nc/NcImportDialog.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"

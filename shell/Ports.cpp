@@ -172,7 +172,7 @@
 #include "io/import/OpenedImports.h"
 #include "io/dpf/read/DpfImport.h"
 #include "io/dxf/read/ImportDxf.h"
-#include "io/import/hpgl/HpglImport.h"
+#include "io/hpgl/HpglImport.h"
 #include "shell/CandidateChoicePort.h"
 #include "shell/CoordEntryCommand.h"
 #include "shell/Dispatcher.h"

@@ -11,7 +11,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
 #include "core/Session.h"
-#include "io/import/hpgl/ImportHpglDialog.h"
+#include "io/hpgl/ImportHpglDialog.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"

@@ -20,7 +20,7 @@
 #include "appsvc/LogList.h"
 #include "fab/LayerPolys.h"
 #include "io/import/BatchImport.h"
-#include "io/import/hpgl/HpglImport.h"
+#include "io/hpgl/HpglImport.h"
 #include "layers/Layer.h"
 #include "layers/LayerFixture.h"
 #include "libs/polygon/ZandroPoly.h"

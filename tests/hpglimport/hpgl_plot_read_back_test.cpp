@@ -15,7 +15,7 @@
 #include "io/export/plot/HpglWriter.h"
 #include "io/gerber/FileFormat.h"
 #include "io/import/BatchImport.h"
-#include "io/import/hpgl/HpglImport.h"
+#include "io/hpgl/HpglImport.h"
 #include "layers/Layer.h"
 #include "layers/LayerFixture.h"
 #include "libs/polygon/ZandroPoly.h"

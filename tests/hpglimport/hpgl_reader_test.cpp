@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "io/import/hpgl/HpglReader.h"
+#include "io/hpgl/HpglReader.h"
 #include "support/TempFolder.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "io/import/hpgl/PolylineDecoder.h"
+#include "io/hpgl/PolylineDecoder.h"
 
 namespace {
 

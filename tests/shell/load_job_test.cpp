@@ -13,7 +13,7 @@
 #include "io/gerber/FormatDialogs.h"
 #include "io/import/GerberFiles.h"
 #include "io/import/PendingImport.h"
-#include "io/import/hpgl/ImportHpglDialog.h"
+#include "io/hpgl/ImportHpglDialog.h"
 #include "io/nc/NcImportDialog.h"
 #include "macro/Macro.h"
 #include "macro/MacroRecorder.h"

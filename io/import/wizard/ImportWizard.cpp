@@ -20,7 +20,7 @@
 #include "io/gerber/FormatDialogs.h"
 #include "io/import/ImportSniffing.h"
 #include "io/dxf/read/ImportDxfDialog.h"
-#include "io/import/hpgl/ImportHpglDialog.h"
+#include "io/hpgl/ImportHpglDialog.h"
 #include "io/import/wizard/ImportFolderScan.h"
 #include "io/nc/NcImportDialog.h"
 #include "io/nc/SelectToolConverter.h"

@@ -1,4 +1,4 @@
-#include "io/import/hpgl/HpglReader.h"
+#include "io/hpgl/HpglReader.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "io/import/hpgl/ImportHpglDialog.h"
+#include "io/hpgl/ImportHpglDialog.h"
 
 #include <charconv>
 #include <cmath>

@@ -13,7 +13,7 @@
 #include "appsvc/Env.h"
 #include "core/TPt.h"
 #include "geom/Polygon.h"
-#include "io/import/hpgl/HpglReader.h"
+#include "io/hpgl/HpglReader.h"
 
 class CLayer;
 class CLayerTable;

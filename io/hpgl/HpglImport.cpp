@@ -1,4 +1,4 @@
-#include "io/import/hpgl/HpglImport.h"
+#include "io/hpgl/HpglImport.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,7 +14,7 @@
 #include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
 #include "io/gerber/GerberReader.h"
-#include "io/import/hpgl/PolylineDecoder.h"
+#include "io/hpgl/PolylineDecoder.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/ItemStore.h"

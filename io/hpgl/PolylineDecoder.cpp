@@ -1,4 +1,4 @@
-#include "io/import/hpgl/PolylineDecoder.h"
+#include "io/hpgl/PolylineDecoder.h"
 
 #include <cmath>
 #include <cstring>
