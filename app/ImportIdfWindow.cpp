@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/ExportNcWindow.h"
-#include "io/import/idf/ImportIdfDialog.h"
+#include "io/idf/ImportIdfDialog.h"
 
 namespace {
 

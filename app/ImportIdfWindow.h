@@ -1,4 +1,4 @@
-// "Import IDF": the thin window over the IDF dialog's model (io/import/idf/ImportIdfDialog.h): a
+// "Import IDF": the thin window over the IDF dialog's model (io/idf/ImportIdfDialog.h): a
 // row per record with its layer and fill; the column headers' menus map layers in sequence or set
 // every fill.
 #pragma once

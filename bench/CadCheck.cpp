@@ -57,7 +57,7 @@
 #include "io/dxf/read/ImportDxf.h"
 #include "io/hpgl/HpglImport.h"
 #include "io/hpgl/ImportHpglDialog.h"
-#include "io/import/idf/ImportIdfDialog.h"
+#include "io/idf/ImportIdfDialog.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"

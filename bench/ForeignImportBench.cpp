@@ -17,7 +17,7 @@
 #include "appsvc/Env.h"
 #include "io/dpf/read/DpfImport.h"
 #include "io/hpgl/HpglImport.h"
-#include "io/import/idf/IdfReader.h"
+#include "io/idf/IdfReader.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"

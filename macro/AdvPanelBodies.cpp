@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "appsvc/Units.h"
-#include "io/import/idf/IdfPanel.h"
+#include "io/idf/IdfPanel.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"

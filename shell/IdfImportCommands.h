@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "io/import/idf/IdfVScore.h"
+#include "io/idf/IdfVScore.h"
 
 class CDbPoly;
 class CImportIDF;

@@ -8,8 +8,8 @@
 #include "QtWidgetsApp.h"
 #include "app/ImportIdfWindow.h"
 #include "core/Session.h"
-#include "io/import/idf/IdfReader.h"
-#include "io/import/idf/ImportIdfDialog.h"
+#include "io/idf/IdfReader.h"
+#include "io/idf/ImportIdfDialog.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 

@@ -11,7 +11,7 @@
 #include "geom/Polygon.h"
 #include "io/gerber/FileFormat.h"
 #include "io/import/BatchImport.h"
-#include "io/import/idf/IdfReader.h"
+#include "io/idf/IdfReader.h"
 #include "layers/LayerFixture.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/ItemStore.h"

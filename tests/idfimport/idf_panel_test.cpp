@@ -12,7 +12,7 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "core/Session.h"
-#include "io/import/idf/IdfPanel.h"
+#include "io/idf/IdfPanel.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"

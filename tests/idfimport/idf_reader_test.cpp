@@ -9,7 +9,7 @@
 
 #include "core/StringTable.h"
 #include "geom/Polygon.h"
-#include "io/import/idf/IdfReader.h"
+#include "io/idf/IdfReader.h"
 #include "model/PolyItem.h"
 #include "model/UserProp.h"
 #include "platform/RegularFile.h"

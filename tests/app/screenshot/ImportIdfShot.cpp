@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "app/ImportIdfWindow.h"
-#include "io/import/idf/IdfReader.h"
-#include "io/import/idf/ImportIdfDialog.h"
+#include "io/idf/IdfReader.h"
+#include "io/idf/ImportIdfDialog.h"
 
 int main(int argc, char** argv)
 {

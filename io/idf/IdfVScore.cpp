@@ -1,4 +1,4 @@
-#include "io/import/idf/IdfVScore.h"
+#include "io/idf/IdfVScore.h"
 
 #include <cstdint>
 #include <memory>

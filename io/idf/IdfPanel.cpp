@@ -1,4 +1,4 @@
-#include "io/import/idf/IdfPanel.h"
+#include "io/idf/IdfPanel.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -16,8 +16,8 @@
 #include "core/StringTable.h"
 #include "geom/PointOps.h"
 #include "geom/Polygon.h"
-#include "io/import/idf/IdfReader.h"
-#include "io/import/idf/IdfVScore.h"
+#include "io/idf/IdfReader.h"
+#include "io/idf/IdfVScore.h"
 #include "layers/Fiducials.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "io/import/idf/IdfReader.h"
+#include "io/idf/IdfReader.h"
 
 class CImportIDFDialog {
 public:

@@ -1,4 +1,4 @@
-#include "io/import/idf/IdfReader.h"
+#include "io/idf/IdfReader.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "io/import/idf/ImportIdfDialog.h"
+#include "io/idf/ImportIdfDialog.h"
 
 #include <cstdlib>
 #include <string>
