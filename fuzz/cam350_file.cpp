@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 #include "apertures/ApertureList.h"
-#include "io/import/cam350/Cam350Read.h"
+#include "io/cam350/Cam350Read.h"
 #include "layers/LayerTable.h"
 #include "layers/NcTools.h"
 #include "model/DesignLayers.h"

@@ -100,7 +100,7 @@
 #include "panel/PanelLyrMapDlg.h"
 #include "panel/PanelSetupWindows.h"
 #include "io/native/Cam350Port.h"
-#include "io/import/cam350/Cam350Import.h"
+#include "io/cam350/Cam350Import.h"
 #include "shell/CommandState.h"
 #include "shell/AssemblyAnalysisSection.h"
 #include "shell/ConstructionLineSection.h"

@@ -9,7 +9,7 @@
 #include "appsvc/LogList.h"
 #include "appsvc/ServicePorts.h"
 #include "layers/AppDesignTables.h"
-#include "io/import/cam350/Cam350Read.h"
+#include "io/cam350/Cam350Read.h"
 #include "io/native/ImageDesigns.h"
 #include "native/DesignTableFixture.h"
 

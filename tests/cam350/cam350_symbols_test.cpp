@@ -13,7 +13,7 @@
 #include "Cam350Fixture.h"
 #include "analysis/AnalysisSetup.h"
 #include "appsvc/RecentFiles.h"
-#include "io/import/cam350/Cam350Import.h"
+#include "io/cam350/Cam350Import.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "layers/Layer.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Cam350Fixture.h"
-#include "io/import/cam350/Cam350Text.h"
+#include "io/cam350/Cam350Text.h"
 #include "platform/GlyphOutlines.h"
 #include "platform/freetype/FreeTypeGlyphs.h"
 #include "layers/Layer.h"

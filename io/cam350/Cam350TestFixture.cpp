@@ -6,7 +6,7 @@
 #include "appsvc/DefaultRecords.h"
 #include "appsvc/LogList.h"
 #include "appsvc/ProbeTable.h"
-#include "io/import/cam350/Cam350Read.h"
+#include "io/cam350/Cam350Read.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 

@@ -8,7 +8,7 @@
 #include "appsvc/LogList.h"
 #include "core/Exceptions.h"
 #include "core/StringTable.h"
-#include "io/import/cam350/Cam350Read.h"
+#include "io/cam350/Cam350Read.h"
 #include "layers/Layer.h"
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"

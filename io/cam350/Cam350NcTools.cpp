@@ -7,7 +7,7 @@
 
 #include "appsvc/Color.h"
 #include "appsvc/LogList.h"
-#include "io/import/cam350/Cam350Read.h"
+#include "io/cam350/Cam350Read.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "nc/tools/MillTab.h"

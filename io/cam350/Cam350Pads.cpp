@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "appsvc/LogList.h"
-#include "io/import/cam350/Cam350Read.h"
+#include "io/cam350/Cam350Read.h"
 
 namespace cam350 {
 

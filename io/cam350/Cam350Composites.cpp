@@ -1,7 +1,7 @@
 // "*COMPOSITES": composites kept for the composite layers built at the end of the load.
 #include <cctype>
 
-#include "io/import/cam350/Cam350Read.h"
+#include "io/cam350/Cam350Read.h"
 
 namespace cam350 {
 

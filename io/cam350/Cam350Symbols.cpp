@@ -18,7 +18,7 @@
 #include "appsvc/Messages.h"
 #include "apertures/ApertureList.h"
 #include "geom/Polygon.h"
-#include "io/import/cam350/Cam350Read.h"
+#include "io/cam350/Cam350Read.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "io/native/DesignPartialReads.h"

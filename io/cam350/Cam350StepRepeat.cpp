@@ -5,7 +5,7 @@
 
 #include "appsvc/Env.h"
 #include "core/StringTable.h"
-#include "io/import/cam350/Cam350Read.h"
+#include "io/cam350/Cam350Read.h"
 #include "layers/Layer.h"
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"

@@ -1,6 +1,6 @@
 // Generated from the record grammar: the two keyword tables in their search order.
 // clang-format off
-#include "io/import/cam350/Cam350Keywords.h"
+#include "io/cam350/Cam350Keywords.h"
 
 namespace cam350 {
 

@@ -1,6 +1,6 @@
-#include "io/import/cam350/Cam350Import.h"
+#include "io/cam350/Cam350Import.h"
 
-#include "io/import/cam350/Cam350Read.h"
+#include "io/cam350/Cam350Read.h"
 
 bool CCam350Files::IsCam350Head(std::string_view head) const { return cam350::IsCam350Text(head); }
 

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "appsvc/LogList.h"
-#include "io/import/cam350/Cam350Read.h"
+#include "io/cam350/Cam350Read.h"
 #include "panel/PanelLayerSet.h"
 
 namespace cam350 {

@@ -4,7 +4,7 @@
 
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
-#include "io/import/cam350/Cam350Read.h"
+#include "io/cam350/Cam350Read.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DrillItems.h"

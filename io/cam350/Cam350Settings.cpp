@@ -9,7 +9,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/ServicePorts.h"
 #include "io/gerber/FileFormat.h"
-#include "io/import/cam350/Cam350Read.h"
+#include "io/cam350/Cam350Read.h"
 
 namespace cam350 {
 

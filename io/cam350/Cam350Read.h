@@ -19,9 +19,9 @@
 #include "core/StringTable.h"
 #include "core/TPt.h"
 #include "core/TRct.h"
-#include "io/import/cam350/Cam350Drc.h"
-#include "io/import/cam350/Cam350Keywords.h"
-#include "io/import/cam350/Cam350Text.h"
+#include "io/cam350/Cam350Drc.h"
+#include "io/cam350/Cam350Keywords.h"
+#include "io/cam350/Cam350Text.h"
 
 class CLayerTable;
 class CLayer;

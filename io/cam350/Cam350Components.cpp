@@ -10,7 +10,7 @@
 #include "appsvc/LogList.h"
 #include "core/StringTable.h"
 #include "geom/Polygon.h"
-#include "io/import/cam350/Cam350Read.h"
+#include "io/cam350/Cam350Read.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"

@@ -1,4 +1,4 @@
-#include "io/import/cam350/Cam350Read.h"
+#include "io/cam350/Cam350Read.h"
 
 #include <cctype>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "io/import/cam350/Cam350Text.h"
+#include "io/cam350/Cam350Text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 #include "apertures/Graphic.h"
 #include "appsvc/Color.h"
 #include "appsvc/DefaultRecords.h"
-#include "io/import/cam350/Cam350Read.h"
+#include "io/cam350/Cam350Read.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"

@@ -8,7 +8,7 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/LogList.h"
 #include "core/StringTable.h"
-#include "io/import/cam350/Cam350Read.h"
+#include "io/cam350/Cam350Read.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/ItemStore.h"

@@ -12,7 +12,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "geom/Polygon.h"
-#include "io/import/cam350/Cam350Read.h"
+#include "io/cam350/Cam350Read.h"
 #include "layers/Layer.h"
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
