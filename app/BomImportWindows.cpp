@@ -13,7 +13,7 @@
 #include "app/ConverterListForm.h"
 #include "app/PartConverterEditorWindow.h"
 #include "appsvc/Messages.h"
-#include "io/import/bom/CentroidImport.h"
+#include "io/bom/CentroidImport.h"
 
 namespace {
 

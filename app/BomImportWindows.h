@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "io/import/bom/BomImport.h"
+#include "io/bom/BomImport.h"
 
 class CPartConverterEditorWindow;
 class QCheckBox;

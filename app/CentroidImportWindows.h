@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "io/import/bom/CentroidImport.h"
+#include "io/bom/CentroidImport.h"
 
 class CPartConverterEditorWindow;
 class QComboBox;

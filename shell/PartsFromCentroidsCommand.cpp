@@ -27,7 +27,7 @@
 #include "core/Port.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
-#include "io/import/bom/CentroidImport.h"
+#include "io/bom/CentroidImport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"

@@ -11,7 +11,7 @@
 #include "app/BomImportWindows.h"
 #include "appsvc/Env.h"
 #include "core/Session.h"
-#include "io/import/bom/BomImport.h"
+#include "io/bom/BomImport.h"
 #include "platform/Settings.h"
 #include "support/CleanSession.h"
 #include "support/ShownTexts.h"

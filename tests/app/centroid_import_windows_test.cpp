@@ -10,7 +10,7 @@
 #include "app/CentroidImportWindows.h"
 #include "appsvc/Env.h"
 #include "core/Session.h"
-#include "io/import/bom/CentroidImport.h"
+#include "io/bom/CentroidImport.h"
 #include "support/CleanSession.h"
 #include "support/ShownTexts.h"
 #include "support/TempFolder.h"

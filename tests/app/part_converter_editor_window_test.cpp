@@ -23,7 +23,7 @@
 #include "appsvc/Options.h"
 #include "core/Session.h"
 #include "platform/Settings.h"
-#include "io/import/bom/CentroidImport.h"
+#include "io/bom/CentroidImport.h"
 #include "support/CleanSession.h"
 #include "support/ShownTexts.h"
 #include "support/TempFolder.h"

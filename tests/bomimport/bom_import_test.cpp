@@ -18,7 +18,7 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartRecord.h"
 #include "core/Session.h"
-#include "io/import/bom/BomImport.h"
+#include "io/bom/BomImport.h"
 #include "layers/LayerTable.h"
 #include "model/Block.h"
 #include "model/DesignLayers.h"

@@ -23,7 +23,7 @@
 #include "io/convert/PartConverterEditor.h"
 #include "io/gerber/FileFormat.h"
 #include "io/nc/NcImport.h"
-#include "io/import/bom/CentroidImport.h"
+#include "io/bom/CentroidImport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"

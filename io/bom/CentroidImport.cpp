@@ -1,4 +1,4 @@
-#include "io/import/bom/CentroidImport.h"
+#include "io/bom/CentroidImport.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "io/import/bom/BomImport.h"
+#include "io/bom/BomImport.h"
 
 #include <algorithm>
 #include <cstdio>

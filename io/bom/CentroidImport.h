@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "assembly/bom/CentroidPart.h"
-#include "io/import/bom/BomImport.h"
+#include "io/bom/BomImport.h"
 
 // The run's list (a session value): scanned once, when first needed while empty.
 std::vector<BomConverterEntry>& CentroidConverterList();
