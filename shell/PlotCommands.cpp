@@ -10,7 +10,7 @@
 #include "appsvc/PromptLine.h"
 #include "appsvc/ShellUtils.h"
 #include "appsvc/ViewCoords.h"
-#include "io/export/IpcD350Writer.h"
+#include "io/ipcd350/IpcD350Writer.h"
 #include "io/export/LayerSpread.h"
 #include "io/export/image/BitmapLayout.h"
 #include "io/export/plot/HpglPlot.h"

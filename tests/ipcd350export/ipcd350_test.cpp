@@ -12,7 +12,7 @@
 #include "core/Exceptions.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
-#include "io/export/IpcD350Writer.h"
+#include "io/ipcd350/IpcD350Writer.h"
 #include "io/export/plot/HpglWriter.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"

@@ -1,4 +1,4 @@
-#include "io/export/IpcD350Writer.h"
+#include "io/ipcd350/IpcD350Writer.h"
 
 #include <algorithm>
 #include <cctype>
