@@ -9,7 +9,7 @@
 
 class CLayerTable;
 
-// The import kinds of the pending-import record (io/import/PendingImport.h) the macro keywords
+// The import kinds of the pending-import record (io/import/batch/PendingImport.h) the macro keywords
 // name: 0 a Gerber merge, 1 an NC program, 2 an HPGL plot.
 void ImportGerberFilesCommand(CLayerTable& design);
 void OnFileImportNC(CLayerTable& design);

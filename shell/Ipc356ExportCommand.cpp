@@ -15,7 +15,7 @@
 #include "appsvc/StatusServices.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "core/StringTable.h"
-#include "io/import/MidPoints.h"
+#include "io/import/batch/MidPoints.h"
 #include "layers/LayerTable.h"
 #include "macro/MacroRecorder.h"
 #include "model/PartBlock.h"

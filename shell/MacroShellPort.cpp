@@ -18,7 +18,7 @@
 #include "shell/ChangeToolCommand.h"
 #include "shell/DpfImportCommands.h"
 #include "shell/EditCommands.h"
-#include "io/import/PendingImport.h"
+#include "io/import/batch/PendingImport.h"
 #include "shell/ImportCommands.h"
 #include "shell/MirrorCommand.h"
 #include "shell/NcEditCommands.h"

@@ -24,7 +24,7 @@
 #include "core/Log.h"
 #include "core/StringTable.h"
 #include "io/gerber/FileFormat.h"
-#include "io/import/BatchImport.h"
+#include "io/import/batch/BatchImport.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "netshared/RedlineFile.h"

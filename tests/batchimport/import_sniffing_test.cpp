@@ -16,7 +16,7 @@
 #include "appsvc/Options.h"
 #include "io/convert/AcrConverterList.h"
 #include "io/gerber/DataCode.h"
-#include "io/import/ImportSniffing.h"
+#include "io/import/batch/ImportSniffing.h"
 #include "io/nc/NcImportDialog.h"
 #include "platform/UiPort.h"
 

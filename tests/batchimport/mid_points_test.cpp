@@ -10,7 +10,7 @@
 #include "appsvc/LogList.h"
 #include "core/Exceptions.h"
 #include "core/StringTable.h"
-#include "io/import/MidPoints.h"
+#include "io/import/batch/MidPoints.h"
 #include "layers/Layer.h"
 #include "layers/LayerFixture.h"
 #include "layers/LayerTypes.h"

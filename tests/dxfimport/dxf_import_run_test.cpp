@@ -20,7 +20,7 @@
 #include "appsvc/LogList.h"
 #include "fab/PolyItemConvert.h"
 #include "io/ReadLosses.h"
-#include "io/import/BatchImport.h"
+#include "io/import/batch/BatchImport.h"
 #include "io/dxf/read/DxfQuickScan.h"
 #include "io/dxf/read/ImportDxf.h"
 #include "io/gerber/FileFormat.h"

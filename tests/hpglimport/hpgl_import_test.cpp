@@ -19,7 +19,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "fab/LayerPolys.h"
-#include "io/import/BatchImport.h"
+#include "io/import/batch/BatchImport.h"
 #include "io/hpgl/HpglImport.h"
 #include "layers/Layer.h"
 #include "layers/LayerFixture.h"

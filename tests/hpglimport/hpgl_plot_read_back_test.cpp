@@ -14,7 +14,7 @@
 #include "io/export/plot/HpglPlot.h"
 #include "io/export/plot/HpglWriter.h"
 #include "io/gerber/FileFormat.h"
-#include "io/import/BatchImport.h"
+#include "io/import/batch/BatchImport.h"
 #include "io/hpgl/HpglImport.h"
 #include "layers/Layer.h"
 #include "layers/LayerFixture.h"

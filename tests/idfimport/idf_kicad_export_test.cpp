@@ -10,7 +10,7 @@
 #include "fab/LayerPolys.h"
 #include "geom/Polygon.h"
 #include "io/gerber/FileFormat.h"
-#include "io/import/BatchImport.h"
+#include "io/import/batch/BatchImport.h"
 #include "io/idf/IdfReader.h"
 #include "layers/LayerFixture.h"
 #include "libs/polygon/ZandroPoly.h"

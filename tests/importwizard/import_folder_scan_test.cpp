@@ -11,7 +11,7 @@
 #include <string>
 
 #include "appsvc/LogList.h"
-#include "io/import/ImportSniffing.h"
+#include "io/import/batch/ImportSniffing.h"
 #include "io/import/wizard/ImportFolderScan.h"
 #include "io/import/wizard/ImportWizard.h"
 #include "platform/UiPort.h"

@@ -12,7 +12,7 @@
 #include "appsvc/Options.h"
 #include "core/Session.h"
 #include "io/gerber/FileFormat.h"
-#include "io/import/ImportSniffing.h"
+#include "io/import/batch/ImportSniffing.h"
 #include "io/import/wizard/ImportWizard.h"
 #include "layers/LayerTable.h"
 #include "platform/UiPort.h"

@@ -14,7 +14,7 @@
 
 #include "apertures/ApertureList.h"
 #include "core/Session.h"
-#include "io/import/ImportSniffing.h"
+#include "io/import/batch/ImportSniffing.h"
 #include "io/import/wizard/ImportWizard.h"
 #include "io/import/wizard/ui/ImportWizardView.h"
 #include "layers/LayerTable.h"

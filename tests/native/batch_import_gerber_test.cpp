@@ -10,7 +10,7 @@
 #include "appsvc/LogList.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
-#include "io/import/BatchImport.h"
+#include "io/import/batch/BatchImport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"

@@ -9,7 +9,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "io/gerber/FileFormat.h"
-#include "io/import/BatchImport.h"
+#include "io/import/batch/BatchImport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/ItemStore.h"

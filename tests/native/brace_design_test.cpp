@@ -18,7 +18,7 @@
 #include "core/StringTable.h"
 #include "io/FormatRegistry.h"
 #include "io/gerber/FileFormat.h"
-#include "io/import/BatchImport.h"
+#include "io/import/batch/BatchImport.h"
 #include "io/native/BraceDesign.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"

@@ -10,7 +10,7 @@
 #include "appsvc/Messages.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/Sniffer.h"
-#include "io/import/ImportSniffing.h"
+#include "io/import/batch/ImportSniffing.h"
 #include "io/dxf/read/DxfQuickScan.h"
 #include "platform/UiPort.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "io/import/BatchImport.h"
+#include "io/import/batch/BatchImport.h"
 
 // The folder's files sorted by name; null after "No importable files found in folder: %s", or
 // when a converter trial was aborted.

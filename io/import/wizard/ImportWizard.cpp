@@ -18,7 +18,7 @@
 #include "io/convert/SelectConverter.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/FormatDialogs.h"
-#include "io/import/ImportSniffing.h"
+#include "io/import/batch/ImportSniffing.h"
 #include "io/dxf/read/ImportDxfDialog.h"
 #include "io/hpgl/ImportHpglDialog.h"
 #include "io/import/wizard/ImportFolderScan.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/ScreenTypes.h"
-#include "io/import/BatchImport.h"
+#include "io/import/batch/BatchImport.h"
 #include "io/import/wizard/WizardSettings.h"
 
 class CLayerTable;

@@ -23,7 +23,7 @@
 #include <QVBoxLayout>
 
 #include "appsvc/HelpLinks.h"
-#include "io/import/ImportSniffing.h"
+#include "io/import/batch/ImportSniffing.h"
 #include "navigator/ui/DragSupport.h"
 #include "io/import/wizard/ImportWizard.h"
 

@@ -1,4 +1,4 @@
-#include "io/import/BatchImport.h"
+#include "io/import/batch/BatchImport.h"
 
 #include <algorithm>
 #include <filesystem>

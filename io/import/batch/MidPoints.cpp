@@ -1,4 +1,4 @@
-#include "io/import/MidPoints.h"
+#include "io/import/batch/MidPoints.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "io/import/GerberFiles.h"
+#include "io/import/batch/GerberFiles.h"
 
 #include <algorithm>
 #include <new>
@@ -9,7 +9,7 @@
 #include "appsvc/Options.h"
 #include "io/gerber/FormatDialogs.h"
 #include "io/gerber/Sniffer.h"
-#include "io/import/BatchImport.h"
+#include "io/import/batch/BatchImport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "platform/Paths.h"

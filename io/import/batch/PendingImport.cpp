@@ -1,4 +1,4 @@
-#include "io/import/PendingImport.h"
+#include "io/import/batch/PendingImport.h"
 
 #include <algorithm>
 #include <set>
@@ -15,7 +15,7 @@
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
-#include "io/import/BatchImport.h"
+#include "io/import/batch/BatchImport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"

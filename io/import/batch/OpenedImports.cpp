@@ -1,4 +1,4 @@
-#include "io/import/OpenedImports.h"
+#include "io/import/batch/OpenedImports.h"
 
 #include <filesystem>
 #include <set>
@@ -7,8 +7,8 @@
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
 #include "io/gerber/Sniffer.h"
-#include "io/import/BatchImport.h"
-#include "io/import/ImportSniffing.h"
+#include "io/import/batch/BatchImport.h"
+#include "io/import/batch/ImportSniffing.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 

@@ -1,4 +1,4 @@
-#include "io/import/ImportSniffing.h"
+#include "io/import/batch/ImportSniffing.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,7 +22,7 @@
 #include "io/convert/AcrFrontEnd.h"
 #include "io/convert/ToolConverter.h"
 #include "io/gerber/DataCode.h"
-#include "io/import/BatchImport.h"
+#include "io/import/batch/BatchImport.h"
 #include "io/nc/NcImportDialog.h"
 #include "io/nc/NcToolMaps.h"
 #include "nc/tools/NCToolTable.h"
