@@ -14,7 +14,7 @@
 
 #include "app/ExportNcWindow.h"
 #include "appsvc/Messages.h"
-#include "io/export/fatf/FatfExportDialog.h"
+#include "io/fatf/FatfExportDialog.h"
 #include "platform/UiPort.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// "Export FATF": the thin window over the options dialog's model (io/export/fatf/FatfExportDialog.h).
+// "Export FATF": the thin window over the options dialog's model (io/fatf/FatfExportDialog.h).
 #pragma once
 
 #include <QDialog>

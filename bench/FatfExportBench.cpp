@@ -20,7 +20,7 @@
 #include "assembly/parts/PartRecord.h"
 #include "bench/PeakRss.h"
 #include "core/StringTable.h"
-#include "io/export/fatf/FatfExport.h"
+#include "io/fatf/FatfExport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"

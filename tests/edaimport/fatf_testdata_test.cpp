@@ -14,7 +14,7 @@
 
 #include "appsvc/Env.h"
 #include "assembly/parts/PartRecord.h"
-#include "io/export/fatf/FatfExport.h"
+#include "io/fatf/FatfExport.h"
 #include "io/import/eda/CadImports.h"
 #include "io/import/eda/EdaImport.h"
 #include "io/import/eda/Ipc2581Import.h"

@@ -23,7 +23,7 @@
 #include "assembly/parts/PartRecord.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
-#include "io/export/fatf/FatfExport.h"
+#include "io/fatf/FatfExport.h"
 #include "layers/Layer.h"
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"

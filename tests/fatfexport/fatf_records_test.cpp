@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "io/export/fatf/FatfRecords.h"
-#include "io/export/fatf/FatfSettings.h"
+#include "io/fatf/FatfRecords.h"
+#include "io/fatf/FatfSettings.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "ShellFixture.h"
 #include "appsvc/Env.h"
-#include "io/export/fatf/FatfExportDialog.h"
-#include "io/export/fatf/FatfSettings.h"
+#include "io/fatf/FatfExportDialog.h"
+#include "io/fatf/FatfSettings.h"
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
 #include "model/PartBlock.h"

@@ -8,8 +8,8 @@
 
 #include "app/ExportFatfWindow.h"
 #include "apertures/ApertureList.h"
-#include "io/export/fatf/FatfExportDialog.h"
-#include "io/export/fatf/FatfSettings.h"
+#include "io/fatf/FatfExportDialog.h"
+#include "io/fatf/FatfSettings.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"

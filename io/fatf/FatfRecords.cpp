@@ -1,4 +1,4 @@
-#include "io/export/fatf/FatfRecords.h"
+#include "io/fatf/FatfRecords.h"
 
 #include <cmath>
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/TPt.h"
-#include "io/export/fatf/FatfSettings.h"
+#include "io/fatf/FatfSettings.h"
 
 class CApertureList;
 class CDbItem;

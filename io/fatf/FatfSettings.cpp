@@ -1,4 +1,4 @@
-#include "io/export/fatf/FatfSettings.h"
+#include "io/fatf/FatfSettings.h"
 
 #include <charconv>
 #include <climits>

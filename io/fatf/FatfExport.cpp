@@ -1,4 +1,4 @@
-#include "io/export/fatf/FatfExport.h"
+#include "io/fatf/FatfExport.h"
 
 #include <algorithm>
 #include <climits>
@@ -23,7 +23,7 @@
 #include "fab/ItemPolys.h"
 #include "fab/PolyListItems.h"
 #include "geom/Polygon.h"
-#include "io/export/fatf/FatfRecords.h"
+#include "io/fatf/FatfRecords.h"
 #include "io/gerber/GerberWriter.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "io/export/fatf/FatfSettings.h"
+#include "io/fatf/FatfSettings.h"
 
 class CLayerTable;
 

@@ -1,4 +1,4 @@
-#include "io/export/fatf/FatfExportDialog.h"
+#include "io/fatf/FatfExportDialog.h"
 
 #include <charconv>
 
