@@ -4,7 +4,7 @@
 
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
-#include "io/export/gencad/GenCADExporter.h"
+#include "io/gencad/write/GenCADExporter.h"
 #include "layers/LayerTable.h"
 #include "netlist/NetlistCheck.h"
 #include "platform/Paths.h"

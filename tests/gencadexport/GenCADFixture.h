@@ -16,7 +16,7 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
-#include "io/export/gencad/GenCADExporter.h"
+#include "io/gencad/write/GenCADExporter.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"

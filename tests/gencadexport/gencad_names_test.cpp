@@ -4,7 +4,7 @@
 #include <string>
 
 #include "GenCADFixture.h"
-#include "io/export/gencad/GenCADNames.h"
+#include "io/gencad/write/GenCADNames.h"
 
 namespace {
 

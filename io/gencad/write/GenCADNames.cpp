@@ -1,4 +1,4 @@
-#include "io/export/gencad/GenCADNames.h"
+#include "io/gencad/write/GenCADNames.h"
 
 #include <charconv>
 #include <cstdio>

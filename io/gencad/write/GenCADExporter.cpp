@@ -1,4 +1,4 @@
-#include "io/export/gencad/GenCADExporter.h"
+#include "io/gencad/write/GenCADExporter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +29,7 @@
 #include "fab/PolyItemConvert.h"
 #include "geom/PointOps.h"
 #include "geom/Polygon.h"
-#include "io/export/gencad/GenCADNames.h"
+#include "io/gencad/write/GenCADNames.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
