@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/ExportNcWindow.h"
-#include "io/export/odb/OdbExportRun.h"
+#include "io/odb/write/OdbExportRun.h"
 
 CExportOdbWindow::CExportOdbWindow(CExportODBDialog& model, QWidget* parent) : QDialog(parent), m_model(model)
 {

@@ -1,4 +1,4 @@
-// "Export ODB++": the thin window over the options dialog's model (io/export/odb/OdbExportRun.h).
+// "Export ODB++": the thin window over the options dialog's model (io/odb/write/OdbExportRun.h).
 #pragma once
 
 #include <QDialog>

@@ -16,7 +16,7 @@
 #include "bench/PeakRss.h"
 #include "core/Exceptions.h"
 #include "core/StringTable.h"
-#include "io/export/odb/OdbExporter.h"
+#include "io/odb/write/OdbExporter.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"

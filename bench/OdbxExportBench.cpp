@@ -16,7 +16,7 @@
 #include "apertures/ApertureList.h"
 #include "bench/PeakRss.h"
 #include "core/StringTable.h"
-#include "io/export/odbx/OdbxExporter.h"
+#include "io/odbx/write/OdbxExporter.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"

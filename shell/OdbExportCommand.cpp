@@ -3,7 +3,7 @@
 #include <string>
 
 #include "appsvc/ShellUtils.h"
-#include "io/export/odb/OdbExportRun.h"
+#include "io/odb/write/OdbExportRun.h"
 #include "layers/LayerTable.h"
 #include "shell/CommandState.h"
 #include "shell/FolderChoice.h"

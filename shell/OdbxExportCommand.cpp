@@ -9,7 +9,7 @@
 #include "appsvc/ShellUtils.h"
 #include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
-#include "io/export/odbx/OdbxExporter.h"
+#include "io/odbx/write/OdbxExporter.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"

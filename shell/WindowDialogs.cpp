@@ -1,5 +1,5 @@
 #include "shell/WindowDialogs.h"
-#include "io/export/odb/OdbExportRun.h"
+#include "io/odb/write/OdbExportRun.h"
 
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"

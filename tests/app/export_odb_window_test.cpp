@@ -7,7 +7,7 @@
 #include "QtWidgetsApp.h"
 #include "app/ExportOdbWindow.h"
 #include "core/Session.h"
-#include "io/export/odb/OdbExportRun.h"
+#include "io/odb/write/OdbExportRun.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"

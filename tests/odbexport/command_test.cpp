@@ -12,7 +12,7 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/LogList.h"
 #include "core/Session.h"
-#include "io/export/odb/OdbExportRun.h"
+#include "io/odb/write/OdbExportRun.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"

@@ -16,7 +16,7 @@
 #include "core/Session.h"
 #include "geom/Polygon.h"
 #include "io/export/StepName.h"
-#include "io/export/odb/OdbExporter.h"
+#include "io/odb/write/OdbExporter.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"

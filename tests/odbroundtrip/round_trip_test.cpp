@@ -33,7 +33,7 @@
 #include "assembly/parts/PartRecord.h"
 #include "core/StringTable.h"
 #include "fab/LayerPolys.h"
-#include "io/export/odb/OdbExporter.h"
+#include "io/odb/write/OdbExporter.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"

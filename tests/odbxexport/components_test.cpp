@@ -8,7 +8,7 @@
 
 #include "assembly/AssociationDesign.h"
 #include "assembly/parts/PartRecord.h"
-#include "io/export/odbx/OdbxExporter.h"
+#include "io/odbx/write/OdbxExporter.h"
 #include "support/OdbxCollector.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "core/Session.h"
 #include "core/StringTable.h"
 #include "geom/Polygon.h"
-#include "io/export/odbx/OdbxExporter.h"
+#include "io/odbx/write/OdbxExporter.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"

@@ -1,7 +1,7 @@
 // Numbers, names and angles of the ODB++(X) file.
 #include <gtest/gtest.h>
 
-#include "io/export/odbx/OdbxNames.h"
+#include "io/odbx/write/OdbxNames.h"
 
 TEST(OdbxNames, MilsCutTrailingZerosAndPoint)
 {

@@ -5,8 +5,8 @@
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
-#include "io/export/odb/OdbSymbolNames.h"
-#include "io/export/odbx/OdbxSymbolNames.h"
+#include "io/odb/write/OdbSymbolNames.h"
+#include "io/odbx/write/OdbxSymbolNames.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include "core/Log.h"
 #include "io/gerber/GerberExport.h"
 #include "io/export/ipc2581/Export2581Dialog.h"
-#include "io/export/odb/OdbExportRun.h"
+#include "io/odb/write/OdbExportRun.h"
 #include "io/nc/NcExportDialog.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"

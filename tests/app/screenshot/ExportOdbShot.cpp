@@ -6,7 +6,7 @@
 #include <QPixmap>
 
 #include "app/ExportOdbWindow.h"
-#include "io/export/odb/OdbExportRun.h"
+#include "io/odb/write/OdbExportRun.h"
 
 int main(int argc, char** argv)
 {

@@ -1,4 +1,4 @@
-#include "io/export/odb/OdbExportRun.h"
+#include "io/odb/write/OdbExportRun.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -6,7 +6,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
-#include "io/export/odb/OdbExporter.h"
+#include "io/odb/write/OdbExporter.h"
 #include "layers/LayerTable.h"
 #include "model/Block.h"
 #include "model/PartBlock.h"

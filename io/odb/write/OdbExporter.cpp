@@ -1,4 +1,4 @@
-#include "io/export/odb/OdbExporter.h"
+#include "io/odb/write/OdbExporter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,7 +16,7 @@
 #include "core/Exceptions.h"
 #include "geom/Polygon.h"
 #include "io/export/StepName.h"
-#include "io/export/odb/OdbFormat.h"
+#include "io/odb/write/OdbFormat.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"

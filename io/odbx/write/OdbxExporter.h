@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/TPt.h"
-#include "io/export/odbx/OdbxNames.h"
+#include "io/odbx/write/OdbxNames.h"
 #include "libs/xmlwriter/XmlWriter.h"
 
 class CDbItem;

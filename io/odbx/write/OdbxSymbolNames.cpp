@@ -1,8 +1,8 @@
-#include "io/export/odbx/OdbxSymbolNames.h"
+#include "io/odbx/write/OdbxSymbolNames.h"
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
-#include "io/export/odb/OdbSymbolNames.h"
+#include "io/odb/write/OdbSymbolNames.h"
 
 std::string OdbxSymbolName(int dcode, const CApertureList* list)
 {

@@ -1,4 +1,4 @@
-#include "io/export/odbx/OdbxNames.h"
+#include "io/odbx/write/OdbxNames.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "io/export/odb/OdbFormat.h"
+#include "io/odb/write/OdbFormat.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "io/export/odb/OdbSymbolNames.h"
+#include "io/odb/write/OdbSymbolNames.h"
 
 #include <algorithm>
 
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
-#include "io/export/odb/OdbFormat.h"
+#include "io/odb/write/OdbFormat.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "io/export/odbx/OdbxExporter.h"
+#include "io/odbx/write/OdbxExporter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +18,8 @@
 #include "core/StringTable.h"
 #include "fab/PolyListItems.h"
 #include "geom/Polygon.h"
-#include "io/export/odb/OdbSymbolNames.h"
-#include "io/export/odbx/OdbxSymbolNames.h"
+#include "io/odb/write/OdbSymbolNames.h"
+#include "io/odbx/write/OdbxSymbolNames.h"
 #include "layers/Layer.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "layers/LayerTable.h"
