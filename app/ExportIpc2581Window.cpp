@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app/ExportNcWindow.h"
-#include "io/export/ipc2581/Export2581Dialog.h"
+#include "io/ipc2581/write/Export2581Dialog.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // "Export IPC-2581": the thin window over the options dialog's model
-// (io/export/ipc2581/Export2581Dialog.h).
+// (io/ipc2581/write/Export2581Dialog.h).
 #pragma once
 
 #include <QDialog>

@@ -19,7 +19,7 @@
 #include "assembly/parts/PartAssociation.h"
 #include "bench/PeakRss.h"
 #include "core/StringTable.h"
-#include "io/export/ipc2581/OffspringExporter.h"
+#include "io/ipc2581/write/OffspringExporter.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"

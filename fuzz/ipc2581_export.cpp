@@ -15,7 +15,7 @@
 #include "core/Session.h"
 #include "core/StringTable.h"
 #include "geom/Polygon.h"
-#include "io/export/ipc2581/OffspringExporter.h"
+#include "io/ipc2581/write/OffspringExporter.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"

@@ -3,7 +3,7 @@
 #include "core/Exceptions.h"
 #include "core/StringTable.h"
 #include "core/TList.h"
-#include "io/export/ipc2581/SpecWriter.h"
+#include "io/ipc2581/write/SpecWriter.h"
 #include "libs/xmlwriter/XmlWriter.h"
 #include "io/import/eda/Ipc2581Stackup.h"
 #include "layers/Stackup.h"

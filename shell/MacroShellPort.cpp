@@ -3,7 +3,7 @@
 #include "shell/MacroShellPort.h"
 #include "shell/PasteReportMacro.h"
 #include "stencil/report/PasteLayerReport.h"
-#include "io/export/ipc2581/Ipc2581Export.h"
+#include "io/ipc2581/write/Ipc2581Export.h"
 
 #include "panel/MergeData.h"
 #include "shell/HoleChartCommands.h"

@@ -13,7 +13,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
 #include "appsvc/PromptLine.h"
-#include "io/export/ipc2581/Export2581Dialog.h"
+#include "io/ipc2581/write/Export2581Dialog.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "panel/coupons/Coupon.h"

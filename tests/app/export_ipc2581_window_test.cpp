@@ -10,7 +10,7 @@
 #include "QtWidgetsApp.h"
 #include "app/ExportIpc2581Window.h"
 #include "core/Session.h"
-#include "io/export/ipc2581/Export2581Dialog.h"
+#include "io/ipc2581/write/Export2581Dialog.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"

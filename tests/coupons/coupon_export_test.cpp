@@ -13,7 +13,7 @@
 #include "appsvc/DefaultRecords.h"
 #include "core/Exceptions.h"
 #include "geom/Polygon.h"
-#include "io/export/ipc2581/Ipc2581Options.h"
+#include "io/ipc2581/write/Ipc2581Options.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/PolyItem.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SectionFixture.h"
-#include "io/export/ipc2581/AssemblySection.h"
+#include "io/ipc2581/write/AssemblySection.h"
 
 namespace {
 

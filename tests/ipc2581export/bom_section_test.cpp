@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SectionFixture.h"
-#include "io/export/ipc2581/BomSection.h"
+#include "io/ipc2581/write/BomSection.h"
 #include "model/Block.h"
 #include "model/PanelBlock.h"
 #include "model/UserProp.h"

@@ -11,7 +11,7 @@
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "core/Session.h"
-#include "io/export/ipc2581/Ipc2581Sections.h"
+#include "io/ipc2581/write/Ipc2581Sections.h"
 #include "layers/LayerTable.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"

@@ -12,7 +12,7 @@
 #include "core/Exceptions.h"
 #include "core/Session.h"
 #include "io/export/StepName.h"
-#include "io/export/ipc2581/OffspringExporter.h"
+#include "io/ipc2581/write/OffspringExporter.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"

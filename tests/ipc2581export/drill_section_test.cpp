@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SectionFixture.h"
-#include "io/export/ipc2581/DrillSection.h"
+#include "io/ipc2581/write/DrillSection.h"
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "model/NcItem.h"

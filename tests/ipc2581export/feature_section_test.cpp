@@ -4,7 +4,7 @@
 #include "SectionFixture.h"
 #include "appsvc/Color.h"
 #include "appsvc/StrokeFont.h"
-#include "io/export/ipc2581/FeatureSection.h"
+#include "io/ipc2581/write/FeatureSection.h"
 #include "model/MillItems.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"

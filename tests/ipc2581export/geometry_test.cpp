@@ -13,7 +13,7 @@
 #include "core/Session.h"
 #include "core/Transform.h"
 #include "geom/Polygon.h"
-#include "io/export/ipc2581/Ipc2581Geometry.h"
+#include "io/ipc2581/write/Ipc2581Geometry.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SectionFixture.h"
-#include "io/export/ipc2581/NetSection.h"
+#include "io/ipc2581/write/NetSection.h"
 #include "model/UserProp.h"
 #include "netlist/external/ExternalNets.h"
 

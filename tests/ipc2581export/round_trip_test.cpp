@@ -18,7 +18,7 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "fab/LayerPolys.h"
-#include "io/export/ipc2581/OffspringExporter.h"
+#include "io/ipc2581/write/OffspringExporter.h"
 #include "io/import/eda/ApertureCallbacks.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"

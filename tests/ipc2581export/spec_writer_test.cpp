@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "core/StringTable.h"
-#include "io/export/ipc2581/SpecWriter.h"
+#include "io/ipc2581/write/SpecWriter.h"
 #include "libs/ipc2581/ReqSetElement.h"
 #include "pxdb/stackup/ReqSet.h"
 

@@ -7,7 +7,7 @@
 
 #include "ShellFixture.h"
 #include "appsvc/LogList.h"
-#include "io/export/ipc2581/Export2581Dialog.h"
+#include "io/ipc2581/write/Export2581Dialog.h"
 #include "layers/Layer.h"
 #include "platform/UiPort.h"
 #include "shell/Dispatcher.h"

@@ -13,7 +13,7 @@
 #include "assembly/identify/PartIdDialog.h"
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/footprints/FootPrintLibrary.h"
-#include "io/export/ipc2581/Export2581Dialog.h"
+#include "io/ipc2581/write/Export2581Dialog.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "macro/Keywords.h"

@@ -30,7 +30,7 @@
 #include "commands/edit/SelectFilter.h"
 #include "core/Log.h"
 #include "io/gerber/GerberExport.h"
-#include "io/export/ipc2581/Export2581Dialog.h"
+#include "io/ipc2581/write/Export2581Dialog.h"
 #include "io/odb/write/OdbExportRun.h"
 #include "io/nc/NcExportDialog.h"
 #include "layers/Layer.h"

@@ -7,7 +7,7 @@
 #include <QPixmap>
 
 #include "app/ExportIpc2581Window.h"
-#include "io/export/ipc2581/Export2581Dialog.h"
+#include "io/ipc2581/write/Export2581Dialog.h"
 
 int main(int argc, char** argv)
 {

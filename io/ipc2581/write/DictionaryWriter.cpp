@@ -8,8 +8,8 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
-#include "io/export/ipc2581/Ipc2581Geometry.h"
-#include "io/export/ipc2581/Ipc2581Sections.h"
+#include "io/ipc2581/write/Ipc2581Geometry.h"
+#include "io/ipc2581/write/Ipc2581Sections.h"
 #include "libs/polygon/ZandroPoly.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "io/export/ipc2581/Ipc2581Context.h"
-#include "io/export/ipc2581/Ipc2581Options.h"
+#include "io/ipc2581/write/Ipc2581Context.h"
+#include "io/ipc2581/write/Ipc2581Options.h"
 #include "libs/xmlwriter/XmlWriter.h"
 
 class CLayerTable;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/TPt.h"
-#include "io/export/ipc2581/Ipc2581Sections.h"
+#include "io/ipc2581/write/Ipc2581Sections.h"
 #include "model/MillRout.h"
 
 class CDbItem;

@@ -1,4 +1,4 @@
-#include "io/export/ipc2581/FeatureSection.h"
+#include "io/ipc2581/write/FeatureSection.h"
 
 #include <cstdio>
 #include <memory>
@@ -11,9 +11,9 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartRecord.h"
 #include "assembly/parts/PartUnassociation.h"
-#include "io/export/ipc2581/DrillSection.h"
-#include "io/export/ipc2581/Ipc2581Geometry.h"
-#include "io/export/ipc2581/NetSection.h"
+#include "io/ipc2581/write/DrillSection.h"
+#include "io/ipc2581/write/Ipc2581Geometry.h"
+#include "io/ipc2581/write/NetSection.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTextSink.h"

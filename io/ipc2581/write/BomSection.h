@@ -3,7 +3,7 @@
 // footprints, else, for a panel, from its stepped boards.
 #include <string>
 
-#include "io/export/ipc2581/Ipc2581Context.h"
+#include "io/ipc2581/write/Ipc2581Context.h"
 
 class CDevice;
 class CFootPrint;

@@ -1,4 +1,4 @@
-#include "io/export/ipc2581/OffspringExporter.h"
+#include "io/ipc2581/write/OffspringExporter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,7 +17,7 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "core/Exceptions.h"
 #include "io/export/StepName.h"
-#include "io/export/ipc2581/Ipc2581Sections.h"
+#include "io/ipc2581/write/Ipc2581Sections.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/Block.h"

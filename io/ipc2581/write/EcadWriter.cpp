@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "io/export/ipc2581/Ipc2581Sections.h"
-#include "io/export/ipc2581/SpecWriter.h"
+#include "io/ipc2581/write/Ipc2581Sections.h"
+#include "io/ipc2581/write/SpecWriter.h"
 #include "layers/ItemCopy.h"
 #include "layers/Layer.h"
 #include "layers/LayerSet.h"

@@ -1,4 +1,4 @@
-#include "io/export/ipc2581/DrillSection.h"
+#include "io/ipc2581/write/DrillSection.h"
 
 #include <algorithm>
 #include <cstdio>

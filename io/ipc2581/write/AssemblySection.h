@@ -3,7 +3,7 @@
 // (Ipc2581Sections.h) writes them and the logical nets by function mode and sections.
 #include <string>
 
-#include "io/export/ipc2581/Ipc2581Sections.h"
+#include "io/ipc2581/write/Ipc2581Sections.h"
 
 class CFootPrint;
 class CFootPrintDrawing;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "io/export/ipc2581/Ipc2581Options.h"
+#include "io/ipc2581/write/Ipc2581Options.h"
 
 class CLayerTable;
 

@@ -2,7 +2,7 @@
 // The geometry elements every IPC-2581 section writes: transforms, locations and polygon
 // outlines.
 #include "core/TPt.h"
-#include "io/export/ipc2581/Ipc2581Context.h"
+#include "io/ipc2581/write/Ipc2581Context.h"
 
 class CAperture;
 class CPolygon;

@@ -1,4 +1,4 @@
-#include "io/export/ipc2581/AssemblySection.h"
+#include "io/ipc2581/write/AssemblySection.h"
 
 #include <string>
 #include <vector>
@@ -7,8 +7,8 @@
 #include "assembly/parts/PartRecord.h"
 #include "core/Transform.h"
 #include "geom/Polygon.h"
-#include "io/export/ipc2581/Ipc2581Geometry.h"
-#include "io/export/ipc2581/NetSection.h"
+#include "io/ipc2581/write/Ipc2581Geometry.h"
+#include "io/ipc2581/write/NetSection.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/PartBlock.h"

@@ -1,4 +1,4 @@
-#include "io/export/ipc2581/SpecWriter.h"
+#include "io/ipc2581/write/SpecWriter.h"
 
 #include <cstdio>
 

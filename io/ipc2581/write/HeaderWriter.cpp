@@ -2,7 +2,7 @@
 #include <string>
 
 #include "appsvc/Env.h"
-#include "io/export/ipc2581/Ipc2581Sections.h"
+#include "io/ipc2581/write/Ipc2581Sections.h"
 #include "layers/LayerTable.h"
 #include "model/UserProp.h"
 #include "platform/Clock.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/StringTable.h"
-#include "io/export/ipc2581/Ipc2581Options.h"
+#include "io/ipc2581/write/Ipc2581Options.h"
 #include "libs/ipc2581/ReqSetElement.h"
 #include "libs/xmlwriter/XmlWriter.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The section writers of an IPC-2581 document, in the order the document frame and the step
 // writer call them. Each writes through the context's XML writer and reads the current step.
-#include "io/export/ipc2581/Ipc2581Context.h"
+#include "io/ipc2581/write/Ipc2581Context.h"
 
 #include <cstddef>
 #include <string>

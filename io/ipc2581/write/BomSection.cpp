@@ -1,4 +1,4 @@
-#include "io/export/ipc2581/BomSection.h"
+#include "io/ipc2581/write/BomSection.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,8 +9,8 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartRecord.h"
 #include "io/export/StepName.h"
-#include "io/export/ipc2581/Ipc2581Options.h"
-#include "io/export/ipc2581/Ipc2581Sections.h"
+#include "io/ipc2581/write/Ipc2581Options.h"
+#include "io/ipc2581/write/Ipc2581Sections.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/Block.h"

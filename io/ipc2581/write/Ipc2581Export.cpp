@@ -1,4 +1,4 @@
-#include "io/export/ipc2581/Ipc2581Export.h"
+#include "io/ipc2581/write/Ipc2581Export.h"
 
 #include <exception>
 #include <new>
@@ -10,8 +10,8 @@
 #include "appsvc/PromptLine.h"
 #include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
-#include "io/export/ipc2581/Export2581Dialog.h"
-#include "io/export/ipc2581/OffspringExporter.h"
+#include "io/ipc2581/write/Export2581Dialog.h"
+#include "io/ipc2581/write/OffspringExporter.h"
 #include "layers/LayerTable.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"

@@ -1,4 +1,4 @@
-#include "io/export/ipc2581/Export2581Dialog.h"
+#include "io/ipc2581/write/Export2581Dialog.h"
 
 #include <algorithm>
 #include <cctype>

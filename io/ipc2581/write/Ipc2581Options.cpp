@@ -1,4 +1,4 @@
-#include "io/export/ipc2581/Ipc2581Options.h"
+#include "io/ipc2581/write/Ipc2581Options.h"
 
 #include <algorithm>
 #include <cstring>

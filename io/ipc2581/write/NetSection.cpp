@@ -1,4 +1,4 @@
-#include "io/export/ipc2581/NetSection.h"
+#include "io/ipc2581/write/NetSection.h"
 
 #include <set>
 #include <string>

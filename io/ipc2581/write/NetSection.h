@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "io/export/ipc2581/Ipc2581Sections.h"
+#include "io/ipc2581/write/Ipc2581Sections.h"
 
 class CDbItem;
 class CExternalNets;
