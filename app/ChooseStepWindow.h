@@ -1,10 +1,10 @@
-// "Choose Step": the thin window over the step chooser's model (io/import/eda/StepChooser.h), and
+// "Choose Step": the thin window over the step chooser's model (io/import/cad/StepChooser.h), and
 // the program window's side of the chooser that shows it.
 #pragma once
 
 #include <QDialog>
 
-#include "io/import/eda/StepChooser.h"
+#include "io/import/cad/StepChooser.h"
 
 class QListWidget;
 class QPushButton;

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/ExportNcWindow.h"
-#include "io/import/eda/ImportOptions.h"
+#include "io/import/cad/ImportOptions.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // "Import PADS ASCII" (and the imports built on its dialog) and "Import ODB++(X)": the thin windows
-// over the options dialogs' models (io/import/eda/ImportOptions.h).
+// over the options dialogs' models (io/import/cad/ImportOptions.h).
 #pragma once
 
 #include <QDialog>

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/ExportNcWindow.h"
-#include "io/import/eda/ImportOptions.h"
+#include "io/import/cad/ImportOptions.h"
 
 CImportOdbWindow::CImportOdbWindow(CImportODBDialogModel& model, QWidget* parent) : QDialog(parent), m_model(model)
 {

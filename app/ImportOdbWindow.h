@@ -1,4 +1,4 @@
-// "Import ODB++": the thin window over the options dialog's model (io/import/eda/ImportOptions.h).
+// "Import ODB++": the thin window over the options dialog's model (io/import/cad/ImportOptions.h).
 #pragma once
 
 #include <QDialog>

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "bench/PeakRss.h"
-#include "io/import/eda/ApertureCallbacks.h"
+#include "io/import/cad/ApertureCallbacks.h"
 #include "libs/gencad/GenCADImporter.h"
 #include "libs/gencad/GenCADReader.h"
 #include "libs/gencad/MirrorFirstGuard.h"

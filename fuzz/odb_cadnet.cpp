@@ -3,7 +3,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "io/import/eda/CadnetNetlist.h"
+#include "io/odb/read/CadnetNetlist.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 #include "io/FormatReader.h"
-#include "io/import/eda/CadImports.h"
+#include "io/odbx/read/OdbxImport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -5,7 +5,7 @@
 #include "core/TList.h"
 #include "io/ipc2581/write/SpecWriter.h"
 #include "libs/xmlwriter/XmlWriter.h"
-#include "io/import/eda/Ipc2581Stackup.h"
+#include "io/ipc2581/read/Ipc2581Stackup.h"
 #include "layers/Stackup.h"
 #include "pxdb/stackup/StackupModel.h"
 

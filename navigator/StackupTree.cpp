@@ -13,7 +13,7 @@
 #include "appsvc/Units.h"
 #include "core/Log.h"
 #include "core/Session.h"
-#include "io/import/eda/Ipc2581Import.h"
+#include "io/ipc2581/read/Ipc2581Import.h"
 #include "layers/Layer.h"
 #include "layers/LayerSelect.h"
 #include "layers/LayerTable.h"

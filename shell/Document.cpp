@@ -27,7 +27,7 @@
 #include "core/Log.h"
 #include "core/Session.h"
 #include "io/FormatRegistry.h"
-#include "io/import/eda/PanelImages.h"
+#include "io/import/cad/PanelImages.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "io/native/NativeFormat.h"

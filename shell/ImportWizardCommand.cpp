@@ -4,8 +4,9 @@
 #include <string>
 
 #include "appsvc/ServicePorts.h"
-#include "io/import/eda/CadImports.h"
+#include "io/import/cad/CadImportSteps.h"
 #include "io/import/wizard/ImportWizard.h"
+#include "io/pads/PadsImport.h"
 #include "layers/LayerTable.h"
 #include "shell/ConfigurationSheet.h"
 #include "shell/Document.h"

@@ -9,7 +9,7 @@
 
 #include "QtWidgetsApp.h"
 #include "app/ChooseStepWindow.h"
-#include "io/import/eda/StepChooser.h"
+#include "io/import/cad/StepChooser.h"
 #include "platform/UiPort.h"
 #include "shell/Ports.h"
 

@@ -17,7 +17,7 @@
 #include "appsvc/LogList.h"
 #include "appsvc/Options.h"
 #include "core/Session.h"
-#include "io/import/eda/ImportOptions.h"
+#include "io/import/cad/ImportOptions.h"
 #include "platform/UiPort.h"
 #include "shell/Dispatcher.h"
 #include "shell/Ports.h"

@@ -12,7 +12,7 @@
 #include "app/ImportOdbWindow.h"
 #include "appsvc/Options.h"
 #include "core/Session.h"
-#include "io/import/eda/ImportOptions.h"
+#include "io/import/cad/ImportOptions.h"
 #include "shell/Ports.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"

@@ -26,7 +26,7 @@
 #include "core/Session.h"
 #include "core/StringTable.h"
 #include "io/export/plot/StackupPrintSetup.h"
-#include "io/import/eda/Ipc2581Stackup.h"
+#include "io/ipc2581/read/Ipc2581Stackup.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"

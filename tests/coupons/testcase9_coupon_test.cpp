@@ -11,7 +11,7 @@
 
 #include "coupons/CouponSpecTools.h"
 #include "io/gerber/FileFormat.h"
-#include "io/import/eda/Ipc2581Stackup.h"
+#include "io/ipc2581/read/Ipc2581Stackup.h"
 #include "io/native/DesignFile.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"

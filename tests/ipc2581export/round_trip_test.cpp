@@ -19,7 +19,7 @@
 #include "apertures/ApertureList.h"
 #include "fab/LayerPolys.h"
 #include "io/ipc2581/write/OffspringExporter.h"
-#include "io/import/eda/ApertureCallbacks.h"
+#include "io/import/cad/ApertureCallbacks.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "layers/LayerTable.h"

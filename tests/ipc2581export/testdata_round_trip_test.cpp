@@ -33,7 +33,7 @@
 #include "io/ipc2581/write/FeatureSection.h"
 #include "io/ipc2581/write/Ipc2581Sections.h"
 #include "io/ipc2581/write/OffspringExporter.h"
-#include "io/import/eda/ApertureCallbacks.h"
+#include "io/import/cad/ApertureCallbacks.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "io/nc/NcImport.h"

@@ -10,7 +10,7 @@
 
 #include "core/StringTable.h"
 #include "core/TList.h"
-#include "io/import/eda/Ipc2581Stackup.h"
+#include "io/ipc2581/read/Ipc2581Stackup.h"
 #include "layers/Stackup.h"
 #include "libs/ipc2581/ReqSetElement.h"
 #include "native/DesignTableFixture.h"

@@ -11,7 +11,7 @@
 #include "appsvc/ServicePorts.h"
 #include "appsvc/Units.h"
 #include "core/StringTable.h"
-#include "io/import/eda/Ipc2581Stackup.h"
+#include "io/ipc2581/read/Ipc2581Stackup.h"
 #include "layers/Layer.h"
 #include "layers/LayerSelect.h"
 #include "layers/LayerTable.h"

@@ -43,7 +43,7 @@
 #include "model/PolyItem.h"
 #include "geom/Polygon.h"
 #include "shell/Document.h"
-#include "edaimport/OdbSteps.h"
+#include "odbimport/OdbSteps.h"
 #include "model/PanelBlock.h"
 #include "model/Block.h"
 #include "platform/UiPort.h"

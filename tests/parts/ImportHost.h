@@ -7,8 +7,8 @@
 
 #include "appsvc/Env.h"
 #include "core/TRct.h"
-#include "io/import/eda/EdaImport.h"
-#include "io/import/eda/Ipc2581Import.h"
+#include "io/import/cad/EdaImport.h"
+#include "io/ipc2581/read/Ipc2581Import.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "layers/LayerTable.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ImportHost.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "assembly/footprints/FootPrintLibrary.h"
@@ -18,14 +19,13 @@
 #include "core/StringTable.h"
 #include "core/TPt.h"
 #include "io/FormatReader.h"
-#include "io/import/eda/CadImports.h"
-#include "io/import/eda/EdaImport.h"
-#include "io/import/eda/Ipc2581Import.h"
-#include "io/import/eda/OdbImport.h"
+#include "io/gencad/read/GenCADImport.h"
+#include "io/import/cad/EdaImport.h"
+#include "io/ipc2581/read/Ipc2581Import.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
+#include "io/odb/read/OdbImport.h"
 #include "layers/LayerTable.h"
-#include "ImportHost.h"
 #include "native/DesignTableFixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
-#include "io/import/eda/EdaImport.h"
-#include "io/import/eda/Ipc2581Import.h"
+#include "io/import/cad/EdaImport.h"
+#include "io/ipc2581/read/Ipc2581Import.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "io/native/DesignFile.h"
 #include "layers/Layer.h"

@@ -9,8 +9,8 @@
 
 #include "ProgramFixture.h"
 #include "appsvc/Options.h"
-#include "io/import/eda/ImportOptions.h"
-#include "io/import/eda/PanelImages.h"
+#include "io/import/cad/ImportOptions.h"
+#include "io/import/cad/PanelImages.h"
 #include "io/native/DesignContext.h"
 #include "io/native/NativeFormat.h"
 #include "layers/LayerTable.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../edaimport/OdbSteps.h"
+#include "../odbimport/OdbSteps.h"
 #include "ProgramFixture.h"
 #include "appsvc/Env.h"
 #include "layers/LayerTable.h"

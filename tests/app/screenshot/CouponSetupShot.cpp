@@ -11,7 +11,7 @@
 #include "app/CouponSetupWindow.h"
 #include "appsvc/Color.h"
 #include "appsvc/Env.h"
-#include "io/import/eda/Ipc2581Stackup.h"
+#include "io/ipc2581/read/Ipc2581Stackup.h"
 #include "io/native/StackupFile.h"
 #include "layers/LayerTable.h"
 #include "layers/Stackup.h"

@@ -10,7 +10,7 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "core/StringTable.h"
-#include "io/import/eda/Ipc2581Stackup.h"
+#include "io/ipc2581/read/Ipc2581Stackup.h"
 #include "layers/LayerTable.h"
 #include "layers/Stackup.h"
 #include "layers/StackupEditor.h"

@@ -1,0 +1,146 @@
+// The PADS ASCII import and its reader in the open chain.
+#include "io/pads/PadsImport.h"
+
+#include <string>
+#include <string_view>
+
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "appsvc/Options.h"
+#include "appsvc/PromptLine.h"
+#include "appsvc/StatusServices.h"
+#include "io/import/cad/EdaImport.h"
+#include "io/import/cad/ImportOptions.h"
+#include "io/native/DesignContext.h"
+#include "libs/pads/Durnet.h"
+#include "pxdb/DbBase.h"
+#include "pxdb/Domain.h"
+#include "pxdb/Nets.h"
+
+namespace {
+
+bool HasPadsBanner(std::string_view head)
+{
+    const std::string_view line = FirstNonEmptyCadLine(head);
+    for (std::string_view banner : {"!PADS-POWERPCB-", "*PADS2000-", "*PADS-PERFORM-"})
+        if (line.substr(0, banner.size()) == banner)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+CImportPADSASCII::CImportPADSASCII(std::string path, bool openedByDocument)
+    : m_path(std::move(path)), m_temp(ImportTempPath(kTempName)), m_openedByDocument(openedByDocument)
+{}
+
+namespace {
+
+// A netlist written for layout (parts without their part types and decals, nets of their pins)
+// reads without a record error, yet its nets touch nothing placed: the log says how many.
+void LogPadsNetsWithoutPins(pxdb::CPcbDomain* domain)
+{
+    if (!domain)
+        return;
+    int nets = 0;
+    int bare = 0;
+    pxdb::CLinearFilter f(domain, pxdb::DBC_NET);
+    for (f.Rewind(); ++f;) {
+        ++nets;
+        if (!static_cast<pxdb::CNet*>(f.Get())->GetFirstNetPad())
+            ++bare;
+    }
+    if (bare > 0)
+        AddLogLine("PADS ASCII: " + std::to_string(bare) + " of " + std::to_string(nets) +
+                       " nets name no pin of a placed part (a part is placed only with its part type and decal in "
+                       "the file).",
+                   LOG_WARNING);
+}
+
+}  // namespace
+
+bool CImportPADSASCII::Import()
+{
+    return ImportFirstCadDomain(
+        [&](TList<pxdb::CPcbDomain*>& list) {
+            if (!ParsePadsFile(list, m_path.c_str()))
+                return false;
+            LogPadsNetsWithoutPins(list.GetCount() ? *list.GetFirst() : nullptr);
+            return true;
+        },
+        m_temp, "PADS ASCII import");
+}
+
+bool CImportPADSASCII::OpenDesign() { return OpenImportedDesign(m_temp, m_path, m_openedByDocument); }
+
+bool CImportPADSASCII::Execute() { return Import() && OpenDesign(); }
+
+bool CImportPADSASCII::ReadNetsFromDesign() { return ReadTempDesignNets(m_temp); }
+
+CadImportOutcome ImportPADS(const std::string* path, const EdaOptionsShow& show)
+{
+    CadImportOutcome outcome;
+    std::string file;
+    CadNetSteps steps;
+    if (path) {
+        file = *path;
+    } else {
+        const auto chosen =
+            RunFileDialog("Import PADS ASCII File", CadImportFolder("Import PADS"), "PADS ASCII Files(*.asc)", "", "mac");
+        if (!chosen)
+            return outcome;
+        file = *chosen;
+        CImportEdaDialogModel dialog;
+        if (show && !show(dialog))
+            return outcome;
+        dialog.Ok();
+        steps = {dialog.Assign(), dialog.Generate(), dialog.Compare()};
+    }
+    Options().paths.SetText("Import PADS", file);
+    CImportPADSASCII importer(file, path != nullptr);
+    SetBusy(true, true);
+    SetPrompt("Import PADS ASCII", nullptr);
+    outcome.opened = importer.Execute();
+    if (outcome.opened)
+        outcome.generatedNetlist = RunCadNetSteps(steps, 1850);
+    SetBusy(false, false);
+    SetPrompt(nullptr, nullptr);
+    return outcome;
+}
+
+bool ImportPADSNetlist()
+{
+    const auto chosen =
+        RunFileDialog("Import PADS ASCII Netlist", CadImportFolder("Import PADS"), "PADS ASCII Files(*.asc)", "", "mac");
+    if (!chosen)
+        return false;
+    Options().paths.SetText("Import PADS", *chosen);
+    CImportPADSASCII importer(*chosen, false);
+    SetBusy(true, true);
+    SetPrompt("Import PADS ASCII Netlist", nullptr);
+    const bool ok = importer.Import() && importer.ReadNetsFromDesign();
+    SetBusy(false, false);
+    SetPrompt(nullptr, nullptr);
+    return ok;
+}
+
+namespace {
+
+class CPadsFormatReader final : public IFormatReader {
+public:
+    std::string_view Name() const override { return "PADS ASCII"; }
+    std::vector<std::string> Extensions() const override { return {"asc"}; }
+    SniffResult Sniff(const FileProbe& file) const override
+    {
+        return !file.isFolder && HasPadsBanner(file.head) ? SniffResult::Sure : SniffResult::No;
+    }
+    bool Read(const FileProbe& file, CLayerTable& design) override
+    {
+        CImportPADSASCII importer(file.path, true);
+        return importer.Import() && ReadTempCadDesignInto(file, importer.TempPath(), design, kSourcePadsAscii);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<IFormatReader> MakePadsFormatReader() { return std::make_unique<CPadsFormatReader>(); }
