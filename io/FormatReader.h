@@ -9,7 +9,20 @@
 #include <string_view>
 #include <vector>
 
+#include "io/FormatOptions.h"
+
 class CLayerTable;
+
+// What a reader brings into the design. File > Open's chain tries the Design readers only; the
+// others are found by name by the import commands, keywords and the batch import.
+enum class ReadKind {
+    Design,  // the file becomes the design (or the layers of a new one)
+    Layers,  // onto layers of the open design
+    Netlist,  // the design's external nets
+    Stackup,  // the design's stack-up
+    Parts,  // a parts list matched to the design's parts
+    Tables,  // apertures or NC tools
+};
 
 // What a reader sees of a file before it reads it.
 struct FileProbe {
@@ -25,6 +38,12 @@ struct FileProbe {
     // it fills the design (which it then finds empty), so that a file it cannot read leaves the
     // design as it was.
     std::function<void()> beforeFill;
+    // The read's own request, beside what a sniff looks at: the layer an import onto layers starts
+    // at (a number in the design; -1: the reader's choice), the format's own choices (null: the
+    // settings'), and whether a person waits for it (failures then shown as well as logged).
+    int layer = -1;
+    const CFormatOptions* options = nullptr;
+    bool interactive = false;
 
     void BeforeFill() const
     {
@@ -46,6 +65,8 @@ public:
     virtual std::string_view Name() const = 0;
     // The extensions the file dialogs offer, without the dot ("gbr"); may come from settings.
     virtual std::vector<std::string> Extensions() const = 0;
+    // What it brings in; only Design readers are in the open chain.
+    virtual ReadKind Kind() const { return ReadKind::Design; }
     // Looks only at the probe; never reports, never asks, never throws.
     virtual SniffResult Sniff(const FileProbe& file) const = 0;
     // Reads the file into the design. True when read; false when not, after reporting why

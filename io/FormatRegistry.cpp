@@ -1,5 +1,6 @@
 #include "io/FormatRegistry.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 
 IFormatReader::~IFormatReader() = default;
 IFormatWriter::~IFormatWriter() = default;
+CFormatOptions::~CFormatOptions() = default;
 
 namespace {
 
@@ -206,6 +208,8 @@ std::vector<std::pair<IFormatReader*, SniffResult>> CFormatRegistry::Ranked(cons
 {
     std::vector<std::pair<IFormatReader*, SniffResult>> sure, maybe;
     for (const auto& reader : m_readers) {
+        if (reader->Kind() != ReadKind::Design)
+            continue;
         const SniffResult sniff = SniffSafely(*reader, file);
         if (sniff == SniffResult::Sure)
             sure.emplace_back(reader.get(), sniff);
@@ -228,7 +232,8 @@ OpenResult CFormatRegistry::OpenWithFirstMatch(const std::string& path, CLayerTa
                                                std::function<void()> beforeFill) const
 {
     OpenResult result;
-    if (m_readers.empty()) {
+    if (std::none_of(m_readers.begin(), m_readers.end(),
+                     [](const auto& reader) { return reader->Kind() == ReadKind::Design; })) {
         result.status = OpenStatus::NoFormats;
         result.message = "No file formats are installed; " + Quoted(path) + " was not opened.";
         LogRegistryError(result.message);
@@ -276,6 +281,26 @@ bool CFormatRegistry::ReadWith(IFormatReader& reader, const std::string& path, C
 bool CFormatRegistry::ReadWith(IFormatReader& reader, const FileProbe& file, CLayerTable& design)
 {
     return ReadGuarded(reader, file, design) == ReadOutcome::Read;
+}
+
+bool CFormatRegistry::Import(std::string_view readerName, const FileProbe& request, CLayerTable& design) const
+{
+    IFormatReader* reader = FindReader(readerName);
+    if (!reader) {
+        LogRegistryError("Unknown import format " + Quoted(readerName) + ".");
+        return false;
+    }
+    FileProbe file;
+    std::string why;
+    if (!Probe(request.path, file, &why)) {
+        LogRegistryError("Can't open " + Quoted(request.path) + ": " + why + ".");
+        return false;
+    }
+    file.beforeFill = request.beforeFill;
+    file.layer = request.layer;
+    file.options = request.options;
+    file.interactive = request.interactive;
+    return ReadWith(*reader, file, design);
 }
 
 bool CFormatRegistry::Export(std::string_view writerName, const CLayerTable& design, const WriteRequest& request) const

@@ -1,4 +1,5 @@
-// The registry of file formats: the readers in the order the open chain tries them, and the
+// The registry of file formats: the readers in the order the open chain tries them (the Design
+// readers; the others are found by name), and the
 // writers in the order the export commands list them. The program's registry (FileFormats) is
 // wiring: the composition root fills it once at start-up and nothing resets it; it is read,
 // never changed, while the program runs, and it takes no lock. Tests make registries of their
@@ -79,6 +80,12 @@ public:
     // True when read.
     static bool ReadWith(IFormatReader& reader, const std::string& path, CLayerTable& design);
     static bool ReadWith(IFormatReader& reader, const FileProbe& file, CLayerTable& design);
+
+    // Reads with the named reader (any kind), with the same catch and rollback as ReadWith: the
+    // request's path is probed (a folder, or a regular file's first bytes), its layer, options and
+    // interactive flag go to the reader. An unknown reader or a path that cannot be probed is
+    // refused and logged. True when read.
+    bool Import(std::string_view readerName, const FileProbe& request, CLayerTable& design) const;
 
     // Writes with the named writer under the standard catch. An unknown writer or a layer number
     // that is not a fixed layer of the design is refused and logged before anything is written.

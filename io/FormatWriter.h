@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "io/FormatOptions.h"
+
 class CLayerTable;
 
 // What to write: the target, and the layers (numbers in the design) to write; no layers leaves
@@ -15,6 +17,10 @@ class CLayerTable;
 struct WriteRequest {
     std::string path;
     std::vector<int> layers;
+    // The format's own choices (its options window's, a macro block's); null: the settings'.
+    const CFormatOptions* options = nullptr;
+    // A person waits for it: failures are shown as well as logged.
+    bool interactive = false;
 };
 
 class IFormatWriter {

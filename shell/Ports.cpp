@@ -207,6 +207,7 @@
 #include "shell/NcToolReportDialog.h"
 #include "shell/NetlistCommands.h"
 #include "shell/NoteBalloonCommands.h"
+#include "shell/FormatRegistration.h"
 #include "shell/OdbExportCommand.h"
 #include "shell/PackageIdentificationCommand.h"
 #include "shell/PadToolsCommands.h"
@@ -687,23 +688,7 @@ void InstallAll()
     static CFreeTypeGlyphs glyphs;
     SetGlyphOutlines(&glyphs);
 
-    // The file formats the open chain tries, in order: a design file is sure of its "$Header".
-    FileFormats().AddReader(MakeNativeFormatReader());
-    // An ODB++ job (a folder or an archive of one) is sure of its matrix.
-    FileFormats().AddReader(MakeOdbFormatReader());
-    // An IPC-2581 file is sure of "<IPC-2581 " in its first lines.
-    FileFormats().AddReader(MakeIpc2581FormatReader());
-    // A Gerber file is imported through the batch import, as a map of one file.
-    FileFormats().AddReader(MakeOpenedGerberFormatReader());
-    // CAD databases: read into a domain, written as a temporary design and read from that.
-    FileFormats().AddReader(MakePadsFormatReader());
-    FileFormats().AddReader(MakeOdbxFormatReader());
-    FileFormats().AddReader(MakeGenCADFormatReader());
-    FileFormats().AddReader(MakeNcFormatReader());
-    // Last: a file whose import file type is BARCO DPF, through the batch import.
-    FileFormats().AddReader(MakeDpfFormatReader());
-    FileFormats().AddWriter(MakeNativeFormatWriter());
-    FileFormats().AddWriter(MakeGerberFormatWriter());
+    RegisterFileFormats();
 
     // The shell answers for command names and the interactive command; the commands that exist
     // today are registered with the dispatcher.

@@ -638,3 +638,80 @@ TEST_F(RegistryTest, ExportChecksTheRequestBeforeTheWriter)
     const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written, "BOTTOM\r\nTOP\r\n");
 }
+
+namespace {
+
+struct CFakeOptions final : CFormatOptions {
+    int scale = 0;
+};
+
+// An import onto layers: never in the open chain, reached by name with the request.
+class CLayerImporter final : public IFormatReader {
+public:
+    std::string_view Name() const override { return "LAYERS"; }
+    std::vector<std::string> Extensions() const override { return {"gbr"}; }
+    ReadKind Kind() const override { return ReadKind::Layers; }
+    SniffResult Sniff(const FileProbe&) const override
+    {
+        ++sniffs;
+        return SniffResult::Sure;
+    }
+    bool Read(const FileProbe& file, CLayerTable& design) override
+    {
+        seen = file;
+        const CFakeOptions* own = FormatOptionsAs<CFakeOptions>(file.options);
+        scale = own ? own->scale : -1;
+        design.GetLayer(file.layer)->AddFlash(TPt<int>(1, 2), 10, 0, 0, 0, false);
+        return true;
+    }
+
+    mutable int sniffs = 0;
+    FileProbe seen;
+    int scale = 0;
+};
+
+}  // namespace
+
+TEST_F(RegistryTest, ImportsOntoLayersAreFoundByNameAndLeftOutOfTheOpenChain)
+{
+    auto importer = std::make_unique<CLayerImporter>();
+    CLayerImporter* imp = importer.get();
+    ASSERT_TRUE(m_registry.AddReader(std::move(importer)));
+    const std::string file = WriteFile("plot.gbr", "%ALPHA\n");
+
+    // File > Open never sniffs it, although it is sure of every file.
+    EXPECT_TRUE(m_registry.OpenWithFirstMatch(file, *m_design));
+    EXPECT_EQ(imp->sniffs, 0);
+    EXPECT_EQ(m_registry.Candidates(FileProbe{file, "%ALPHA\n"}).size(), 1u);
+
+    // By name, with the request's layer, options and flag.
+    CFakeOptions options;
+    options.scale = 7;
+    FileProbe request;
+    request.path = file;
+    request.layer = 3;
+    request.options = &options;
+    request.interactive = true;
+    EXPECT_TRUE(m_registry.Import("layers", request, *m_design));
+    EXPECT_EQ(imp->seen.layer, 3);
+    EXPECT_TRUE(imp->seen.interactive);
+    EXPECT_EQ(imp->seen.head, "%ALPHA\n");
+    EXPECT_EQ(imp->scale, 7);
+    EXPECT_FALSE(m_design->GetLayer(3)->IsUnused());
+
+    // Another format's options are none of its own.
+    TFormatOptions<int> other(5);
+    request.options = &other;
+    EXPECT_TRUE(m_registry.Import("LAYERS", request, *m_design));
+    EXPECT_EQ(imp->scale, -1);
+    EXPECT_EQ(FormatRecord<int>(&other), &other.Record());
+    EXPECT_EQ(FormatRecord<long>(&other), nullptr);
+
+    ResetLogList();
+    request.path = Folder() + "/missing.gbr";
+    EXPECT_FALSE(m_registry.Import("LAYERS", request, *m_design));
+    EXPECT_EQ(ErrorLines().back(), "Can't open \"" + request.path + "\": no such file or folder.");
+    request.path = file;
+    EXPECT_FALSE(m_registry.Import("NONE", request, *m_design));
+    EXPECT_EQ(ErrorLines().back(), "Unknown import format \"NONE\".");
+}
