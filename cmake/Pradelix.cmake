@@ -62,6 +62,7 @@ endfunction()
 # The floor table, build/floors.tsv, read by scripts/check-floors:
 #   dir  <folder>  <library>     the library whose files lie directly in that folder
 #   uses <library> <libraries>   what it may include and call: itself and its DEPS, transitively
+#   deps <library> <libraries>   the libraries of ours its DEPS name (each must be used)
 # A folder belongs to one library only; its subfolders are not part of it (geom is geom,
 # not model). A cycle among the libraries stops the configuration.
 function(_px_write_floors)
@@ -95,6 +96,18 @@ function(_px_write_floors)
       list(APPEND todo ${more})
     endwhile()
     set(PX_ALLOWED_${lib} ${allowed})
+    # The libraries of ours it names itself, for the check that each is used.
+    get_property(direct GLOBAL PROPERTY PX_LIBRARY_DEPS_${lib})
+    set(ours)
+    foreach(dep IN LISTS direct)
+      if(dep IN_LIST libs)
+        list(APPEND ours ${dep})
+      endif()
+    endforeach()
+    if(ours)
+      list(JOIN ours " " oursText)
+      string(APPEND table "deps\t${lib}\t${oursText}\n")
+    endif()
     list(JOIN allowed " " allowedText)
     string(STRIP "${lib} ${allowedText}" allowedText)
     string(APPEND table "uses\t${lib}\t${allowedText}\n")
