@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "apertures/ApListFile.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
@@ -313,6 +314,10 @@ bool IMacroShell::ImportIpc2581(const std::string&, const std::string&) { return
 bool IMacroShell::ExportIpc356(tagNETLIST_SETTINGS&, int) { return false; }
 std::vector<std::string> IMacroShell::Ipc2581Steps(const std::string&) { return {}; }
 bool IMacroShell::ExportIpcD350(const std::string&) { return false; }
+int IMacroShell::ImportApertureList(const std::string& path, int converter)
+{
+    return ReadApertureList(path, converter, kApListPathAsGiven);
+}
 bool IMacroShell::ExportIpc2581(const tagIPC2581MACROEXPORT&) { return false; }
 bool IMacroShell::PlotHpgl() { return false; }
 bool IMacroShell::PlotPostScript() { return false; }

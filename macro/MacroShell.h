@@ -164,6 +164,10 @@ public:
     // the settings of section "Export Bitmap". False when nothing was written; without a shell
     // nothing is.
     virtual bool ExportIpcD350(const std::string& path);
+    // IMPORTAP's GO: the list file read into the design's aperture list with the converter
+    // (kApListOwnFormat, kApListFindConverter or an entry of the converter list); 1 when read, else
+    // 0. Without a shell the list is read straight into the current design's list.
+    virtual int ImportApertureList(const std::string& path, int converter);
     // EXPORTIPC2581's GO: the prepared IPC-2581 export (one byte 0 or 1 per optional section).
     virtual bool ExportIpc2581(const tagIPC2581MACROEXPORT& prepared);
     virtual bool ExportBitmap();

@@ -1,10 +1,12 @@
 #include "shell/FormatRegistration.h"
 
 #include "io/FormatRegistry.h"
+#include "io/convert/ApListImport.h"
 #include "io/gencad/read/GenCADImport.h"
 #include "io/gerber/GerberReader.h"
 #include "io/import/batch/OpenedImports.h"
 #include "io/ipc2581/read/Ipc2581Import.h"
+#include "io/ipcd350/IpcD350Writer.h"
 #include "io/native/NativeFormat.h"
 #include "io/nc/NcFormats.h"
 #include "io/odb/read/OdbImport.h"
@@ -38,5 +40,8 @@ void RegisterFileFormats()
     // -- ODB++ and ODB++(X)
     // -- IPC-2581, GenCAD, PADS ASCII, FATF
     // -- NC, Gerber, aperture and tool lists, IPC-D-350
+    formats.AddReader(MakeApertureListFormatReader());
+    formats.AddWriter(MakeApertureListFormatWriter());
+    formats.AddWriter(MakeIpcD350FormatWriter());
     // -- IPC-D-356, AOT, IDF, BOM and centroid lists, CAM350, stack-ups, the design file
 }

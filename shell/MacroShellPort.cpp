@@ -606,6 +606,11 @@ bool CProgramMacroShell::PrintDesign()
 // The writes below note a file they did not write, as the layer exports do.
 bool CProgramMacroShell::ExportIpcD350(const std::string& path) { return Noted(ExportIpcD350ToFile(path)); }
 
+int CProgramMacroShell::ImportApertureList(const std::string& path, int converter)
+{
+    return ImportApertureListFile(path, converter);
+}
+
 bool CProgramMacroShell::ExportIpc2581(const tagIPC2581MACROEXPORT& p)
 {
     return Noted(RunIpc2581Export(p.file.empty() ? nullptr : p.file.c_str(), p.metric, p.formatVersion.c_str(),
