@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
+#include "io/FormatRegistry.h"
 #include "io/nc/NcExport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -196,7 +198,13 @@ constexpr tagNCLINE kSettingLines[] = {
 bool ExportMacroNcLayer()
 {
     CLayerTable* table = GetLayerTable();
-    return table && ExportNCLayerFromMacro(*table, ncexport::Drill().Layer);
+    return table && ExportNCLayerFromMacro(*table, ncexport::Drill().Layer, [table](const CNcExportRequest& nc, int layer) {
+               WriteRequest request;
+               request.path = nc.options.folder.empty() ? std::string(".") : nc.options.folder;
+               request.layers = {layer};
+               request.options = &nc;
+               return FileFormats().Export("NC (Drill/Mill)", *table, request);
+           });
 }
 
 bool ReadMacroToolFile(CNCToolTable* tools, const std::string& file)

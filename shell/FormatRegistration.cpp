@@ -8,6 +8,7 @@
 #include "io/ipc2581/read/Ipc2581Import.h"
 #include "io/ipcd350/IpcD350Writer.h"
 #include "io/native/NativeFormat.h"
+#include "io/nc/NcExport.h"
 #include "io/nc/NcFormats.h"
 #include "io/odb/read/OdbImport.h"
 #include "io/odbx/read/OdbxImport.h"
@@ -43,5 +44,6 @@ void RegisterFileFormats()
     formats.AddReader(MakeApertureListFormatReader());
     formats.AddWriter(MakeApertureListFormatWriter());
     formats.AddWriter(MakeIpcD350FormatWriter());
+    formats.AddWriter(MakeNcFormatWriter());
     // -- IPC-D-356, AOT, IDF, BOM and centroid lists, CAM350, stack-ups, the design file
 }
