@@ -41,6 +41,9 @@ void RegisterFileFormats()
     // -- ODB++ and ODB++(X)
     // -- IPC-2581, GenCAD, PADS ASCII, FATF
     // -- NC, Gerber, aperture and tool lists, IPC-D-350
+    // Onto layers of the open design: one Gerber or NC file (the batch import and the merges).
+    formats.AddReader(MakeGerberFormatReader());
+    formats.AddReader(MakeNcLayerFormatReader());
     formats.AddReader(MakeApertureListFormatReader());
     formats.AddWriter(MakeApertureListFormatWriter());
     formats.AddWriter(MakeIpcD350FormatWriter());
