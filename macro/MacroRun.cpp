@@ -14,6 +14,8 @@
 #include "appsvc/Messages.h"
 #include "core/Exceptions.h"
 #include "core/Port.h"
+#include "io/nc/NcExport.h"
+#include "layers/LayerTable.h"
 #include "macro/ItemWalk.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
@@ -323,6 +325,12 @@ bool IMacroShell::PlotHpgl() { return false; }
 bool IMacroShell::PlotPostScript() { return false; }
 bool IMacroShell::LoadDrcRuleFile(const std::string&) { return false; }
 bool IMacroShell::ExportGerberLayer(const std::string&, int) { return false; }
+bool IMacroShell::ExportNcLayer(const CNcExportRequest& request, int layer)
+{
+    const CLayerTable* design = GetLayerTable();
+    return design && request.format &&
+        ExportNCLayerList(*design, *request.format, request.options, {layer}, request.confirm, request.fileName);
+}
 bool IMacroShell::ExportDpfLayer(const std::string&, int) { return false; }
 bool IMacroShell::ExportDxf() { return false; }
 void IMacroShell::NoteWriteFailed() {}

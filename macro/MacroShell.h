@@ -15,6 +15,7 @@
 #include "macro/CoordinateList.h"
 #include "core/TRct.h"
 
+class CNcExportRequest;
 // A view tab as ADDVIEWTAB describes it: the name, the layer list ("1,3:5", "0" for all layers)
 // and the view window in millimetres.
 struct tagNETLIST_SETTINGS;
@@ -214,6 +215,9 @@ public:
     // EXPORTGERBER's GO: the layer (0-based) written into the file with the environment's Gerber
     // export format; false when it was not written. Without a shell nothing is.
     virtual bool ExportGerberLayer(const std::string& path, int layer);
+    // EXPORTNC's and EXPORTDRILL's GO: the NC layer (0-based) written as the request says; false
+    // when it was not written. Without a shell it is written straight from the design.
+    virtual bool ExportNcLayer(const CNcExportRequest& request, int layer);
     // EXPORTDPF's GO: the layer (0-based) and the rest of its composite group written into the
     // file as BARCO DPF; false when it was not written. Without a shell nothing is.
     virtual bool ExportDpfLayer(const std::string& path, int layer);

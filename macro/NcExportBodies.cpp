@@ -12,7 +12,6 @@
 
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
-#include "io/FormatRegistry.h"
 #include "io/nc/NcExport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -198,12 +197,8 @@ constexpr tagNCLINE kSettingLines[] = {
 bool ExportMacroNcLayer()
 {
     CLayerTable* table = GetLayerTable();
-    return table && ExportNCLayerFromMacro(*table, ncexport::Drill().Layer, [table](const CNcExportRequest& nc, int layer) {
-               WriteRequest request;
-               request.path = nc.options.folder.empty() ? std::string(".") : nc.options.folder;
-               request.layers = {layer};
-               request.options = &nc;
-               return FileFormats().Export("NC (Drill/Mill)", *table, request);
+    return table && ExportNCLayerFromMacro(*table, ncexport::Drill().Layer, [](const CNcExportRequest& nc, int layer) {
+               return MacroShell().ExportNcLayer(nc, layer);
            });
 }
 
