@@ -452,10 +452,13 @@ std::string ApertureListHeader(bool earlierForm, bool metric)
     return out;
 }
 
-std::string ApertureListText(const CApertureList& list, bool earlierForm, bool metric)
+namespace {
+
+// The records up to the D-code last (a list's last D-code as it keeps or finds it).
+std::string ApertureListTextUpTo(const CApertureList& list, int last, bool earlierForm, bool metric)
 {
     std::string out = ApertureListHeader(earlierForm, metric);
-    for (int d = kFirstUserDCode; d <= list.GetLastDCode() && d <= kLastUserDCode; ++d) {
+    for (int d = kFirstUserDCode; d <= last && d <= kLastUserDCode; ++d) {
         const CAperture* ap = list.GetAt(d);
         if (!ap || ap->IsHidden())
             continue;
@@ -483,9 +486,25 @@ std::string ApertureListText(const CApertureList& list, bool earlierForm, bool m
     return out;
 }
 
-bool WriteApertureListFile(const std::string& path, CApertureList& list)
+// The list's highest user D-code with an aperture, found as UpdateLastDCode finds it, without
+// changing the list.
+int LastUsedDCode(const CApertureList& list)
 {
-    list.UpdateLastDCode();
+    for (int d = kLastUserDCode; d >= kFirstUserDCode; --d)
+        if (list.GetAt(d))
+            return d;
+    return kFirstUserDCode;
+}
+
+}  // namespace
+
+std::string ApertureListText(const CApertureList& list, bool earlierForm, bool metric)
+{
+    return ApertureListTextUpTo(list, list.GetLastDCode(), earlierForm, metric);
+}
+
+bool WriteApertureListFile(const std::string& path, const CApertureList& list)
+{
     const bool earlier = AppSettings().GetInt("General", "ApListExportPre15_2", 0) != 0;
     const bool metric = GetDesignEnv().ViewMetric != 0;
     PromptMessage(Fmt("saving %s", path.c_str()).c_str());
@@ -495,7 +514,7 @@ bool WriteApertureListFile(const std::string& path, CApertureList& list)
         ClearPromptMessage();
         return false;
     }
-    if (!file.Write(ApertureListText(list, earlier, metric)) || !file.Commit()) {
+    if (!file.Write(ApertureListTextUpTo(list, LastUsedDCode(list), earlier, metric)) || !file.Commit()) {
         ReportError(Fmt("Write on: %s failed\nDisk full?\n", path.c_str()), -3);
         ClearPromptMessage();
         return false;
@@ -516,6 +535,11 @@ CSessionValue<std::string>& ExportedListName()
 
 bool ExportApertureList()
 {
+    return ExportApertureList([](const std::string& path) { return WriteApertureListFile(path, *GetDesignApertureList()); });
+}
+
+bool ExportApertureList(const std::function<bool(const std::string& path)>& write)
+{
     tagDESIGNENV& env = GetDesignEnv();
     const std::string remembered = AppSettings().GetString("Paths", "Export Aperture List");
     const std::string folder = remembered.empty() ? CurrentFolder() : remembered;
@@ -524,8 +548,7 @@ bool ExportApertureList()
                       FirstListItem(env.Extensions.Lists[kExtApertureList]), kFileDialogSave);
     if (!path)
         return false;
-    CApertureList* list = GetDesignApertureList();
-    if (!WriteApertureListFile(*path, *list))
+    if (!write(*path))
         return false;
     AppSettings().PutString("Paths", "Export Aperture List", FolderOf(*path));
     *ExportedListName() = std::filesystem::path(*path).filename().string();

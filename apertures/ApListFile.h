@@ -4,6 +4,7 @@
 // "$ApertureData" and "$CustomApertureData" sections of the design file.
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 class CApertureList;
@@ -53,9 +54,11 @@ std::string ApertureListHeader(bool earlierForm, bool metric);
 // Header and record lines of the list.
 std::string ApertureListText(const CApertureList& list, bool earlierForm, bool metric);
 // Writes the list to the file (through a temporary file renamed over it); false with a warning box.
-bool WriteApertureListFile(const std::string& path, CApertureList& list);
-// The Export Aperture List command: asks for the file, names the list after it, writes it.
+bool WriteApertureListFile(const std::string& path, const CApertureList& list);
+// The Export Aperture List command: asks for the file, names the list after it, writes it (with
+// write, which reports its own failure: false when the list was not written).
 bool ExportApertureList();
+bool ExportApertureList(const std::function<bool(const std::string& path)>& write);
 // The file part of the path the last Export Aperture List wrote in this run; empty before.
 std::string LastExportedApertureListName();
 

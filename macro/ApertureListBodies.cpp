@@ -9,6 +9,7 @@
 #include "layers/LayerTable.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
+#include "macro/MacroShell.h"
 
 namespace aplistimport {
 namespace {
@@ -49,7 +50,7 @@ bool Go(const tagMACKEYWORD&, std::string_view)
         SetMacroStatus(0);
         return true;
     }
-    const int read = ReadApertureList(ApertureListImportPath(settings), settings.converter, kApListPathAsGiven);
+    const int read = MacroShell().ImportApertureList(ApertureListImportPath(settings), settings.converter);
     if (read == 1)
         LayerBarChanged();
     SetMacroStatus(read == 1 ? 1 : 0);

@@ -7,12 +7,15 @@
 #include <new>
 #include <string>
 
+#include "apertures/ApListFile.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "core/Exceptions.h"
 #include "core/Port.h"
+#include "io/nc/NcExport.h"
+#include "layers/LayerTable.h"
 #include "macro/ItemWalk.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
@@ -313,11 +316,21 @@ bool IMacroShell::ImportIpc2581(const std::string&, const std::string&) { return
 bool IMacroShell::ExportIpc356(tagNETLIST_SETTINGS&, int) { return false; }
 std::vector<std::string> IMacroShell::Ipc2581Steps(const std::string&) { return {}; }
 bool IMacroShell::ExportIpcD350(const std::string&) { return false; }
+int IMacroShell::ImportApertureList(const std::string& path, int converter)
+{
+    return ReadApertureList(path, converter, kApListPathAsGiven);
+}
 bool IMacroShell::ExportIpc2581(const tagIPC2581MACROEXPORT&) { return false; }
 bool IMacroShell::PlotHpgl() { return false; }
 bool IMacroShell::PlotPostScript() { return false; }
 bool IMacroShell::LoadDrcRuleFile(const std::string&) { return false; }
 bool IMacroShell::ExportGerberLayer(const std::string&, int) { return false; }
+bool IMacroShell::ExportNcLayer(const CNcExportRequest& request, int layer)
+{
+    const CLayerTable* design = GetLayerTable();
+    return design && request.format &&
+        ExportNCLayerList(*design, *request.format, request.options, {layer}, request.confirm, request.fileName);
+}
 bool IMacroShell::ExportDpfLayer(const std::string&, int) { return false; }
 bool IMacroShell::ExportDxf() { return false; }
 void IMacroShell::NoteWriteFailed() {}

@@ -15,6 +15,7 @@
 #include "macro/CoordinateList.h"
 #include "core/TRct.h"
 
+class CNcExportRequest;
 // A view tab as ADDVIEWTAB describes it: the name, the layer list ("1,3:5", "0" for all layers)
 // and the view window in millimetres.
 struct tagNETLIST_SETTINGS;
@@ -164,6 +165,10 @@ public:
     // the settings of section "Export Bitmap". False when nothing was written; without a shell
     // nothing is.
     virtual bool ExportIpcD350(const std::string& path);
+    // IMPORTAP's GO: the list file read into the design's aperture list with the converter
+    // (kApListOwnFormat, kApListFindConverter or an entry of the converter list); 1 when read, else
+    // 0. Without a shell the list is read straight into the current design's list.
+    virtual int ImportApertureList(const std::string& path, int converter);
     // EXPORTIPC2581's GO: the prepared IPC-2581 export (one byte 0 or 1 per optional section).
     virtual bool ExportIpc2581(const tagIPC2581MACROEXPORT& prepared);
     virtual bool ExportBitmap();
@@ -210,6 +215,9 @@ public:
     // EXPORTGERBER's GO: the layer (0-based) written into the file with the environment's Gerber
     // export format; false when it was not written. Without a shell nothing is.
     virtual bool ExportGerberLayer(const std::string& path, int layer);
+    // EXPORTNC's and EXPORTDRILL's GO: the NC layer (0-based) written as the request says; false
+    // when it was not written. Without a shell it is written straight from the design.
+    virtual bool ExportNcLayer(const CNcExportRequest& request, int layer);
     // EXPORTDPF's GO: the layer (0-based) and the rest of its composite group written into the
     // file as BARCO DPF; false when it was not written. Without a shell nothing is.
     virtual bool ExportDpfLayer(const std::string& path, int layer);

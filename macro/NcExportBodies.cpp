@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "appsvc/Env.h"
@@ -196,7 +197,9 @@ constexpr tagNCLINE kSettingLines[] = {
 bool ExportMacroNcLayer()
 {
     CLayerTable* table = GetLayerTable();
-    return table && ExportNCLayerFromMacro(*table, ncexport::Drill().Layer);
+    return table && ExportNCLayerFromMacro(*table, ncexport::Drill().Layer, [](const CNcExportRequest& nc, int layer) {
+               return MacroShell().ExportNcLayer(nc, layer);
+           });
 }
 
 bool ReadMacroToolFile(CNCToolTable* tools, const std::string& file)

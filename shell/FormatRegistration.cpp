@@ -1,11 +1,14 @@
 #include "shell/FormatRegistration.h"
 
 #include "io/FormatRegistry.h"
+#include "io/convert/ApListImport.h"
 #include "io/gencad/read/GenCADImport.h"
 #include "io/gerber/GerberReader.h"
 #include "io/import/batch/OpenedImports.h"
 #include "io/ipc2581/read/Ipc2581Import.h"
+#include "io/ipcd350/IpcD350Writer.h"
 #include "io/native/NativeFormat.h"
+#include "io/nc/NcExport.h"
 #include "io/nc/NcFormats.h"
 #include "io/odb/read/OdbImport.h"
 #include "io/odbx/read/OdbxImport.h"
@@ -38,5 +41,12 @@ void RegisterFileFormats()
     // -- ODB++ and ODB++(X)
     // -- IPC-2581, GenCAD, PADS ASCII, FATF
     // -- NC, Gerber, aperture and tool lists, IPC-D-350
+    // Onto layers of the open design: one Gerber or NC file (the batch import and the merges).
+    formats.AddReader(MakeGerberFormatReader());
+    formats.AddReader(MakeNcLayerFormatReader());
+    formats.AddReader(MakeApertureListFormatReader());
+    formats.AddWriter(MakeApertureListFormatWriter());
+    formats.AddWriter(MakeIpcD350FormatWriter());
+    formats.AddWriter(MakeNcFormatWriter());
     // -- IPC-D-356, AOT, IDF, BOM and centroid lists, CAM350, stack-ups, the design file
 }

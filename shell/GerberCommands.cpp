@@ -20,6 +20,7 @@
 #include "shell/WindowDialogs.h"
 #include "commands/add/PointEntry.h"
 #include "core/Session.h"
+#include "io/FormatRegistry.h"
 #include "io/dpf/write/DpfExport.h"
 #include "io/gerber/GerberExport.h"
 #include "io/gerber/FileFormat.h"
@@ -425,7 +426,17 @@ void RegisterGerberCommands()
         for (int n = 0; n < design->GetCount(); ++n)
             if (const CLayer* l = design->GetLayer(n); l && l->exportMark)
                 files.emplace_back(n, MarkedLayerExportPath(*l, folder));
-        const bool written = ExportGerberLayers(*design, EnvFormats().Output(kFormatKindGerber), folder);
+        CGerberExportRequest gerber;
+        gerber.format = &EnvFormats().Output(kFormatKindGerber);
+        gerber.windowRun = true;
+        gerber.folder = folder;
+        WriteRequest request;
+        request.path = folder.empty() ? std::string(".") : folder;
+        for (const auto& [layer, path] : files)
+            request.layers.push_back(layer);
+        request.options = &gerber;
+        request.interactive = true;
+        const bool written = FileFormats().Export("Gerber", *design, request);
         if (written)
             RecordGerberExport(files);
     });

@@ -8,6 +8,8 @@
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
 #include "appsvc/ServicePorts.h"
+#include "io/FormatRegistry.h"
+#include "io/ProbedRead.h"
 #include "io/ReadLosses.h"
 #include "io/convert/ApListImport.h"
 #include "io/gerber/FileFormat.h"
@@ -312,6 +314,18 @@ void ImportApertureListCommand()
                                {{"FILE", settings.file, true}, {"CONVERTER", std::to_string(settings.converter), false}});
     }
     RefreshBars();
+}
+
+int ImportApertureListFile(const std::string& path, int converter)
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design)
+        return 0;
+    CApListReadOptions options(converter);
+    FileProbe request;
+    request.path = path;
+    request.options = &options;
+    return ReadProbed(FileFormats(), "Aperture List", request, *design) ? 1 : 0;
 }
 
 void RegisterImportCommands()

@@ -31,6 +31,9 @@ bool ImportFromMacro(CLayerTable& design, int kind, const std::string& path, int
 // File > Import > Aperture List (1760): "Import Aperture List" reads a list into the design's
 // aperture list; the recorder records the IMPORTAP block with the file and format chosen.
 void ImportApertureListCommand();
+// IMPORTAP's GO: the list file read into the design's aperture list with the converter chosen;
+// 1 when read, else 0.
+int ImportApertureListFile(const std::string& path, int converter);
 
 // Registers 1760, 1785, 1800 (shell/ImportWizardCommand.h), 1810, 1820 and 1845.
 void RegisterImportCommands();

@@ -3,6 +3,7 @@
 #include "shell/MacroShellPort.h"
 #include "shell/PasteReportMacro.h"
 #include "stencil/report/PasteLayerReport.h"
+#include "io/FormatRegistry.h"
 #include "io/ipc2581/write/Ipc2581Export.h"
 
 #include "panel/MergeData.h"
@@ -70,6 +71,8 @@
 #include "shell/DxfExportCommand.h"
 #include "io/export/LayerSpread.h"
 #include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberExport.h"
+#include "io/nc/NcExport.h"
 #include "io/gerber/GerberWriter.h"
 #include "io/import/cad/ImportOptions.h"
 #include "io/ipc2581/read/Ipc2581Import.h"
@@ -606,6 +609,23 @@ bool CProgramMacroShell::PrintDesign()
 // The writes below note a file they did not write, as the layer exports do.
 bool CProgramMacroShell::ExportIpcD350(const std::string& path) { return Noted(ExportIpcD350ToFile(path)); }
 
+int CProgramMacroShell::ImportApertureList(const std::string& path, int converter)
+{
+    return ImportApertureListFile(path, converter);
+}
+
+bool CProgramMacroShell::ExportNcLayer(const CNcExportRequest& nc, int layer)
+{
+    const CLayerTable* design = GetLayerTable();
+    if (!design)
+        return false;
+    WriteRequest request;
+    request.path = nc.options.folder.empty() ? std::string(".") : nc.options.folder;
+    request.layers = {layer};
+    request.options = &nc;
+    return FileFormats().Export("NC (Drill/Mill)", *design, request);
+}
+
 bool CProgramMacroShell::ExportIpc2581(const tagIPC2581MACROEXPORT& p)
 {
     return Noted(RunIpc2581Export(p.file.empty() ? nullptr : p.file.c_str(), p.metric, p.formatVersion.c_str(),
@@ -704,8 +724,13 @@ bool CProgramMacroShell::ExportGerberLayer(const std::string& path, int layer)
 {
     CLayerTable* table = GetLayerTable();
     if (table && IsDesignOpen() && table->IsValidLayer(layer, false)) {
-        CGerberWriter writer(EnvFormats().Output(kFormatKindGerber));
-        if (writer.WriteGerberLayer(*table, layer, path))
+        CGerberExportRequest gerber;
+        gerber.marksAsTheyAre = true;
+        WriteRequest request;
+        request.path = path;
+        request.layers = {layer};
+        request.options = &gerber;
+        if (FileFormats().Export("Gerber", *table, request))
             return true;
     }
     NoteExportFailed();

@@ -38,6 +38,8 @@ public:
     std::vector<std::string> Ipc2581Steps(const std::string& path) override;
     // The shell's export runs (shell/PlotCommands.h).
     bool ExportIpcD350(const std::string& path) override;
+    int ImportApertureList(const std::string& path, int converter) override;
+    bool ExportNcLayer(const CNcExportRequest& request, int layer) override;
     bool ExportIpc2581(const tagIPC2581MACROEXPORT& prepared) override;
     bool ExportBitmap() override;
     bool SpreadVisibleLayers() override;

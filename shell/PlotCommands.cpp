@@ -10,7 +10,7 @@
 #include "appsvc/PromptLine.h"
 #include "appsvc/ShellUtils.h"
 #include "appsvc/ViewCoords.h"
-#include "io/ipcd350/IpcD350Writer.h"
+#include "io/FormatRegistry.h"
 #include "io/export/LayerSpread.h"
 #include "io/export/image/BitmapLayout.h"
 #include "io/export/plot/HpglPlot.h"
@@ -19,6 +19,7 @@
 #include "io/export/ui/BitmapExport.h"
 #include "layers/LayerTable.h"
 #include "macro/MacroRecorder.h"
+#include "platform/UiPort.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
@@ -102,8 +103,15 @@ bool ExportIpcD350ToFile(const std::string& path)
     CLayerTable* design = PlotDesign();
     if (!design)
         return false;
+    // No file name is refused as the file it cannot open, in the writer's words.
+    if (path.empty()) {
+        ShowMessage(MsgOk | MsgIconWarning, "Warning", "Can't open " + path);
+        return false;
+    }
     SetPrompt("Export IPC-D-350", ("exporting " + path).c_str());
-    const bool ok = WriteIpcD350File(*design, path);
+    WriteRequest request;
+    request.path = path;
+    const bool ok = FileFormats().Export("IPC-D-350", *design, request);
     SetPrompt(nullptr, nullptr);
     return ok;
 }

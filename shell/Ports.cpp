@@ -696,7 +696,15 @@ void InstallAll()
     SetShellCommands(&shellCommands);
     RegisterShellCommandOperations();
     RegisterCrossProbeCommands();
-    RegisterCommandOperation(1670, [](int) { ExportApertureList(); });
+    RegisterCommandOperation(1670, [](int) {
+        ExportApertureList([](const std::string& path) {
+            const CLayerTable* design = GetLayerTable();
+            WriteRequest request;
+            request.path = path;
+            request.interactive = true;
+            return design && FileFormats().Export("Aperture List", *design, request);
+        });
+    });
     // File New, Close, Save, Save As and Export Brindlex Design act on the document.
     RegisterDocumentCommands();
     RegisterMergeCommands();

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "nc/NcLayerTransfer.h"
 #include "nc/millpath/MillCompDialog.h"
@@ -57,6 +58,8 @@
 #include "apertures/ApertureList.h"
 #include "commands/edit/ApReport.h"
 #include "commands/edit/ApertureSetup.h"
+#include "io/FormatRegistry.h"
+#include "io/nc/NcExport.h"
 #include "io/nc/NcExportDialog.h"
 #include "shell/NcExportRecord.h"
 
@@ -355,10 +358,20 @@ void RegisterWindowDialogCommands()
             return;
         // The file system's clock may lag this one a little: a file written after this counts.
         const auto started = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(2);
-        const bool written = FileExportNC(*design, [](CExportNCDlg& dialog) {
-            IWindowDialogs* dialogs = WindowDialogs();
-            return dialogs && dialogs->ShowExportNC(dialog);
-        });
+        const bool written = FileExportNC(
+            *design,
+            [](CExportNCDlg& dialog) {
+                IWindowDialogs* dialogs = WindowDialogs();
+                return dialogs && dialogs->ShowExportNC(dialog);
+            },
+            [design](const CNcExportRequest& nc, const std::vector<int>& layers) {
+                WriteRequest request;
+                request.path = nc.options.folder.empty() ? std::string(".") : nc.options.folder;
+                request.layers = layers;
+                request.options = &nc;
+                request.interactive = true;
+                return FileFormats().Export("NC (Drill/Mill)", *design, request);
+            });
         if (written) {
             // The options as the export used them: the stored ones in the folder the window chose.
             tagNCEXPORTOPTIONS used = LoadNCExportOptions();

@@ -11,7 +11,10 @@
 #include "appsvc/ServicePorts.h"
 #include "core/AsciiText.h"
 #include "io/convert/AcrConverterList.h"
+#include "io/FormatRegistry.h"
+#include "io/ProbedRead.h"
 #include "io/convert/AcrFrontEnd.h"
+#include "layers/LayerTable.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
 
@@ -309,7 +312,16 @@ int CImportApListDlg::Accept()
     if (!folder.empty())
         settings.folder = folder;
     int count = 0;
-    const int read = ReadApertureList(fileName, settings.converter, kApListPathAsGiven, &count);
+    int read = 0;
+    if (CLayerTable* design = GetLayerTable()) {
+        CApListReadOptions options(settings.converter);
+        FileProbe request;
+        request.path = fileName;
+        request.options = &options;
+        request.interactive = true;
+        read = ReadProbed(FileFormats(), "Aperture List", request, *design) ? 1 : 0;
+        count = options.count;
+    }
     if (read == 1)
         ShowMessage(MsgOk, "Note", std::to_string(count) + " apertures imported.");
     LayerBarChanged();

@@ -3,6 +3,7 @@
 // texts the format list shows, the run of one converter description, and the "Import Aperture
 // List" dialog's behaviour.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "appsvc/ConverterEntries.h"
 #include "appsvc/Options.h"
+#include "io/FormatOptions.h"
 
 // Results of ScanConverterFolder.
 enum ConverterFolderStatus : int { kConverterFolderRead = 0, kConverterFilesMissing = 1, kConverterFolderUnusable = 2 };
@@ -84,3 +86,21 @@ public:
     // converter list. The number of apertures read, -1 when the list was not read.
     int Accept();
 };
+
+class IFormatReader;
+class IFormatWriter;
+
+// The reader "Aperture List" (the design's aperture list from a list file) is told the converter
+// (kApListOwnFormat, kApListFindConverter or an entry of the converter list) and gives back the
+// apertures the list defined. Without options it takes the import settings' converter.
+class CApListReadOptions final : public CFormatOptions {
+public:
+    explicit CApListReadOptions(int converterChoice) : converter(converterChoice) {}
+    int converter;
+    mutable int count = 0;
+};
+
+// Registered in the program's format registry by the composition root: the reader (kind Tables)
+// and the writer "Aperture List" of the design's list in the program's own format.
+std::unique_ptr<IFormatReader> MakeApertureListFormatReader();
+std::unique_ptr<IFormatWriter> MakeApertureListFormatWriter();

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "io/FormatOptions.h"
+
 class CGerberExportFormatModel;
 class CLayer;
 class CLayerTable;
@@ -134,6 +136,22 @@ private:
 // under a unique name. The progress bar follows the layers; an exception ends the run with its
 // message and keeps the file being written as it was. True when every marked layer was written.
 bool ExportGerberLayers(CLayerTable& design, tagFILEFORMAT& format, const std::string& folder);
+
+// The options of the writer "Gerber". Without them (or with neither run below) it writes the one
+// layer of the request, with the later sublayers of its composite, to the request's path in the
+// environment's Gerber export format.
+class CGerberExportRequest final : public CFormatOptions {
+public:
+    tagFILEFORMAT* format = nullptr;  // the export format; null: the environment's
+    // The export window's run: the request's layers written into the folder (the request's path
+    // when empty) under the names the window gave them, existing files asked about
+    // (ExportGerberLayers).
+    bool windowRun = false;
+    std::string folder;
+    // The macro's block: one layer to the request's path with the sublayers of its composite as
+    // the design has them marked.
+    bool marksAsTheyAre = false;
+};
 
 // File > Export > Gerber: the dialog over the design and the environment's Gerber export format
 // (show returns false for Cancel); on OK the layers are marked. With export, the chosen layers are

@@ -2,10 +2,12 @@
 // read of the file onto the design's first free layer.
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 
 #include "appsvc/LogList.h"
+#include "core/Exceptions.h"
 #include "io/FormatReader.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/FileFormat.h"
@@ -18,7 +20,10 @@ namespace {
 
 class CGerberFormatReader final : public IFormatReader {
 public:
-    std::string_view Name() const override { return "Gerber"; }
+    // Not the open chain's "Gerber", which reads a file through the batch import: this one reads
+    // one file onto one layer, for the batch import and the commands that merge a file.
+    std::string_view Name() const override { return "Gerber Layer"; }
+    ReadKind Kind() const override { return ReadKind::Layers; }
     std::vector<std::string> Extensions() const override
     {
         return {"gbr", "ger", "pho", "art", "gtl", "gbl", "gto", "gbo", "gts", "gbs", "gtp", "gbp", "gko", "gm1"};
@@ -52,8 +57,36 @@ SniffResult CGerberFormatReader::Sniff(const FileProbe& file) const
     return dcode && coord && h.find('*') != std::string::npos ? SniffResult::Maybe : SniffResult::No;
 }
 
+// The read onto the layer its caller prepared (name, file and format set), with its progress and
+// state; what the caller needs of the read is given back in the options.
+bool ReadPreparedLayer(const FileProbe& file, CLayerTable& design, const CGerberLayerReadOptions& own)
+{
+    own.result = 0;
+    own.sawEndCode = false;
+    CLayer* layer = design.IsValidLayer(file.layer, false) ? design.GetLayer(file.layer) : nullptr;
+    std::unique_ptr<CFileByteSource> source = layer ? CFileByteSource::Open(file.path) : nullptr;
+    if (!source) {
+        AddLogLine("Can't open " + file.path, LOG_ERROR);
+        return own.callerCleansUp;
+    }
+    try {
+        CGerberReader reader;
+        own.result = reader.Read(*source, layer, own.progress, false, 0, file.path, own.state);
+        own.sawEndCode = reader.SawEndCode();
+    } catch (const CMacroErrorException&) {
+        throw;
+    } catch (...) {
+        if (!own.callerCleansUp)
+            throw;
+        own.thrown = std::current_exception();
+    }
+    return own.callerCleansUp || (own.result == 1 && own.sawEndCode);
+}
+
 bool CGerberFormatReader::Read(const FileProbe& file, CLayerTable& design)
 {
+    if (const auto* own = FormatOptionsAs<CGerberLayerReadOptions>(file.options))
+        return ReadPreparedLayer(file, design, *own);
     std::unique_ptr<CFileByteSource> source = CFileByteSource::Open(file.path);
     if (!source) {
         AddLogLine("Can't open " + file.path, LOG_ERROR);

@@ -6,6 +6,7 @@
 #include "appsvc/LogList.h"
 #include "io/FormatWriter.h"
 #include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberExport.h"
 #include "io/gerber/GerberReader.h"
 #include "io/gerber/GerberWriter.h"
 #include "layers/Layer.h"
@@ -20,8 +21,24 @@ public:
     bool Write(const CLayerTable& design, const WriteRequest& request) override;
 };
 
+// The export window's run: the request's layers (and no others) marked for export and written
+// into the folder under their export names, as Export Gerber writes them.
+bool WriteWindowRun(CLayerTable& table, const WriteRequest& request, const CGerberExportRequest& own)
+{
+    for (int n = 0; n < table.GetCount(); ++n)
+        if (CLayer* l = table.GetLayer(n))
+            l->exportMark = 0;
+    for (int n : request.layers)
+        table.GetLayer(n)->exportMark = 1;
+    tagFILEFORMAT& format = own.format ? *own.format : EnvFormats().Output(kFormatKindGerber);
+    return ExportGerberLayers(table, format, own.folder.empty() ? request.path : own.folder);
+}
+
 bool CGerberFormatWriter::Write(const CLayerTable& design, const WriteRequest& request)
 {
+    const auto* own = FormatOptionsAs<CGerberExportRequest>(request.options);
+    if (own && own->windowRun)
+        return WriteWindowRun(const_cast<CLayerTable&>(design), request, *own);
     if (request.layers.size() != 1) {
         AddLogLine("A Gerber file holds one layer: give exactly one layer to write.", LOG_ERROR);
         return false;
@@ -35,13 +52,15 @@ bool CGerberFormatWriter::Write(const CLayerTable& design, const WriteRequest& r
         AddLogLine("No layer " + std::to_string(index + 1) + " to write.", LOG_ERROR);
         return false;
     }
-    for (int n = index + 1; n < table.GetCount(); ++n) {
+    // The macro's block writes the sublayers the design has marked, as it always has.
+    const bool marksAsTheyAre = own && own->marksAsTheyAre;
+    for (int n = index + 1; n < table.GetCount() && !marksAsTheyAre; ++n) {
         CLayer* next = table.GetLayer(n);
         if (!next || !ContinuesComposite(*layer, *next))
             break;
         next->exportMark = 1;
     }
-    CGerberWriter writer(EnvFormats().Output(kFormatKindGerber));
+    CGerberWriter writer(own && own->format ? *own->format : EnvFormats().Output(kFormatKindGerber));
     return writer.WriteGerberLayer(table, index, request.path);
 }
 

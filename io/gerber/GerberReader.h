@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "core/StringTable.h"
 #include "core/TPt.h"
 #include "core/TRct.h"
+#include "io/FormatOptions.h"
 #include "io/gerber/GerberReaderState.h"
 #include "layers/Layer.h"
 
@@ -500,7 +502,23 @@ private:
     bool m_koLogged = false;
 };
 
-// Registered in the program's format registry by the composition root.
+// The options of the reader "Gerber Layer" (kind Layers) for a caller that prepared the layer
+// (its name, file and import format set): the file onto the request's layer (a number in the
+// design), with the caller's progress and reader state. Without options the reader takes the
+// design's first free layer and names and sets it up itself.
+class CGerberLayerReadOptions final : public CFormatOptions {
+public:
+    std::function<void(int)> progress;
+    GerberReaderState* state = nullptr;  // null: the reader's own for this read
+    // The caller puts back what a read that failed left, as it always has, and rethrows what the
+    // read threw: the registry is told the file was read, and what follows says how it went.
+    bool callerCleansUp = false;
+    mutable int result = 0;  // the reader's: 1 read to the end or an accepted M02, 0 stopped
+    mutable bool sawEndCode = false;
+    mutable std::exception_ptr thrown;
+};
+
+// Registered in the program's format registry by the composition root: "Gerber Layer".
 std::unique_ptr<IFormatReader> MakeGerberFormatReader();
 // The writer of one layer per file in the environment's Gerber export format (GerberWriter.h).
 std::unique_ptr<IFormatWriter> MakeGerberFormatWriter();

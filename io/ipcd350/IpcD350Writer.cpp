@@ -43,7 +43,7 @@ std::string IpcUpper(std::string_view text)
     return out;
 }
 
-bool IpcLayerHasItems(CLayer* layer) { return layer && !layer->IsEmpty(true); }
+bool IpcLayerHasItems(const CLayer* layer) { return layer && !layer->IsEmpty(true); }
 
 }  // namespace
 
@@ -172,7 +172,7 @@ void CIpcD350Writer::WriteImageRecord()
     WriteParameter(text);
 }
 
-void CIpcD350Writer::WriteHeader(CLayerTable&)
+void CIpcD350Writer::WriteHeader(const CLayerTable&)
 {
     char when[64] = "";
     std::tm local{};
@@ -299,9 +299,9 @@ int CIpcD350Writer::WriteApertureSubroutine(CAperture& aperture)
     return number;
 }
 
-void CIpcD350Writer::WriteApertureSubroutines(CLayerTable& design)
+void CIpcD350Writer::WriteApertureSubroutines(const CLayerTable& design)
 {
-    CApertureList* apertures = design.GetApertureList();
+    const CApertureList* apertures = design.GetApertureList();
     m_subroutines.assign(kDCodeCount, 0);
     if (!apertures)
         return;
@@ -309,7 +309,7 @@ void CIpcD350Writer::WriteApertureSubroutines(CLayerTable& design)
     std::vector<int> uses(kDCodeCount, 0);
     bool any = false;
     for (int n = 0; n < design.GetCount(); ++n) {
-        CLayer* layer = design.GetLayer(n);
+        const CLayer* layer = design.GetLayer(n);
         if (!IpcLayerHasItems(layer) || !layer->HasStorage())
             continue;
         any = true;
@@ -336,13 +336,13 @@ void CIpcD350Writer::WriteApertureSubroutines(CLayerTable& design)
     }
 }
 
-void CIpcD350Writer::WriteLayers(CLayerTable& design)
+void CIpcD350Writer::WriteLayers(const CLayerTable& design)
 {
     const TPt<int> film(GetDesignEnv().DesignOffset[0], GetDesignEnv().DesignOffset[1]);
     auto at = [&](const TPt<int>& p) { return TPt<int>(IpcD350Units(p.x + film.x), IpcD350Units(p.y + film.y)); };
     bool composite = false;
     for (int n = 0; n < design.GetCount(); ++n) {
-        CLayer* layer = design.GetLayer(n);
+        const CLayer* layer = design.GetLayer(n);
         composite = composite || (IpcLayerHasItems(layer) && layer->Type == LT_COMPOSITE);
     }
     if (composite) {
@@ -351,7 +351,7 @@ void CIpcD350Writer::WriteLayers(CLayerTable& design)
         int openKey = -1;
         char text[64];
         for (int n = 0; n < design.GetCount(); ++n) {
-            CLayer* layer = design.GetLayer(n);
+            const CLayer* layer = design.GetLayer(n);
             if (!IpcLayerHasItems(layer))
                 continue;
             if (layer->Type == LT_COMPOSITE) {
@@ -378,9 +378,9 @@ void CIpcD350Writer::WriteLayers(CLayerTable& design)
         if (!open.empty())
             WriteParameter(open);
     }
-    CApertureList* apertures = design.GetApertureList();
+    const CApertureList* apertures = design.GetApertureList();
     for (int n = 0; n < design.GetCount(); ++n) {
-        CLayer* layer = design.GetLayer(n);
+        const CLayer* layer = design.GetLayer(n);
         if (!IpcLayerHasItems(layer))
             continue;
         WriteComment("Layer " + std::to_string(n + 1) + ", " + layer->GetName());
@@ -461,7 +461,7 @@ void CIpcD350Writer::WriteEndRecord()
     WriteRecord(r);
 }
 
-void CIpcD350Writer::WriteFile(CLayerTable& design)
+void CIpcD350Writer::WriteFile(const CLayerTable& design)
 {
     polarity = 1;
     conductive = 1;
@@ -474,7 +474,7 @@ void CIpcD350Writer::WriteFile(CLayerTable& design)
     WriteEndRecord();
 }
 
-bool WriteIpcD350File(CLayerTable& design, const std::string& path)
+bool WriteIpcD350File(const CLayerTable& design, const std::string& path)
 {
     CAtomicFile file;
     if (!file.Open(ToDiskPath(path))) {

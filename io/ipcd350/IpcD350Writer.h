@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 
 class CAperture;
 class CLayerTable;
+class IFormatWriter;
 class IPlotSink;
 struct tagADPRIM;
 
@@ -26,7 +28,7 @@ public:
     CIpcD350Writer(IPlotSink& sink, std::string path, std::time_t now);
 
     // The whole file.
-    void WriteFile(CLayerTable& design);
+    void WriteFile(const CLayerTable& design);
 
     // --- the record being built (coordinates already in ten-thousandths of an inch)
     struct Record {
@@ -44,12 +46,12 @@ public:
     // A parameter record (cut at column 80).
     void WriteParameter(std::string_view text);
     void WriteImageRecord();
-    void WriteHeader(CLayerTable& design);
+    void WriteHeader(const CLayerTable& design);
     void WriteDimension();
-    void WriteApertureSubroutines(CLayerTable& design);
+    void WriteApertureSubroutines(const CLayerTable& design);
     int WriteApertureSubroutine(CAperture& aperture);
     void WriteGraphicFeatures(const tagADPRIM* primitives);
-    void WriteLayers(CLayerTable& design);
+    void WriteLayers(const CLayerTable& design);
     void WriteEndRecord();
 
     int polarity = 1;  // 1 positive, 0 negative
@@ -71,4 +73,7 @@ private:
 
 // Export IPC-D-350: writes the file atomically (an old file survives a failure) and reports its
 // own failures. True when the file was written.
-bool WriteIpcD350File(CLayerTable& design, const std::string& path);
+bool WriteIpcD350File(const CLayerTable& design, const std::string& path);
+
+// The writer "IPC-D-350", registered in the program's format registry by the composition root.
+std::unique_ptr<IFormatWriter> MakeIpcD350FormatWriter();

@@ -76,12 +76,17 @@ bool BareNameOk(const std::string& n) { return !n.empty() && n != "." && n != ".
 
 std::string NcOutputPath(const CLayer& layer, const tagNCEXPORTOPTIONS& options)
 {
-    std::string name = layer.File;
+    return NcOutputPath(layer.File, layer.GetNumber(), options);
+}
+
+std::string NcOutputPath(const std::string& fileName, int layerNumber, const tagNCEXPORTOPTIONS& options)
+{
+    std::string name = fileName;
     const std::size_t sep = name.find_last_of("/\\:");
     if (sep != std::string::npos)
         name.erase(0, sep + 1);
     if (!BareNameOk(name))
-        name = "layer" + std::to_string(layer.GetNumber() + 1) + ".drl";
+        name = "layer" + std::to_string(layerNumber + 1) + ".drl";
     if (options.folder.empty())
         return name;
     std::string folder = options.folder;
@@ -200,6 +205,12 @@ bool ExportableNCLayer(const CLayer* layer)
 
 bool ExportNCLayer(const tagFILEFORMAT& format, CLayer& layer, const tagNCEXPORTOPTIONS& options, bool askOrder)
 {
+    return ExportNCLayerTo(format, layer, options, askOrder, NcOutputPath(layer, options));
+}
+
+bool ExportNCLayerTo(const tagFILEFORMAT& format, CLayer& layer, const tagNCEXPORTOPTIONS& options, bool askOrder,
+                     const std::string& path)
+{
     MacroLibrary().SetStatus(0);
     if (askOrder && !MacroRunning() && NcOrderOutOfDate(layer)) {
         const std::string text = "Changes have been made which may affect export order.\nNC Optimization should be "
@@ -208,7 +219,6 @@ bool ExportNCLayer(const tagFILEFORMAT& format, CLayer& layer, const tagNCEXPORT
         if (ShowMessage(kStyleYesNoWarning, "Confirm", text) != IdYes)
             return true;
     }
-    const std::string path = NcOutputPath(layer, options);
     std::string text;
     tagEXPORTSCOPE scope;
     try {
@@ -238,43 +248,96 @@ bool ExportNCLayer(const tagFILEFORMAT& format, CLayer& layer, const tagNCEXPORT
     return true;
 }
 
-bool ConfirmNCOverwrites(CLayerTable& design, const tagNCEXPORTOPTIONS& options)
+namespace {
+
+// The layers of the list that are written: NC layers with items, in the order given.
+std::vector<int> WrittenNCLayers(const CLayerTable& design, const std::vector<int>& layers)
 {
-    for (int n = 0; n < design.GetCount(); ++n) {
-        CLayer* layer = design.GetLayer(n);
-        if (!ExportableNCLayer(layer))
+    std::vector<int> written;
+    for (int n : layers)
+        if (const CLayer* layer = design.GetLayer(n); layer && layer->IsNCLayer() && !layer->IsEmpty(true))
+            written.push_back(n);
+    return written;
+}
+
+// The question before existing files are replaced, for the layers in turn: No takes the layer out
+// of the list. False on Cancel.
+bool ConfirmNCOverwritesOf(const CLayerTable& design, const tagNCEXPORTOPTIONS& options, std::vector<int>& layers)
+{
+    for (auto it = layers.begin(); it != layers.end();) {
+        const std::string path = NcOutputPath(*design.GetLayer(*it), options);
+        if (!FileExists(path)) {
+            ++it;
             continue;
-        const std::string path = NcOutputPath(*layer, options);
-        if (!FileExists(path))
-            continue;
+        }
         switch (AskYesToAll("Replace existing \"" + path + "\"?")) {
         case YesToAllAll:
             return true;
         case YesToAllCancel:
             return false;
         case YesToAllYes:
+            ++it;
             break;
         default:
-            layer->exportMark = 0;
+            it = layers.erase(it);
             break;
         }
     }
     return true;
 }
 
-bool ExportNCLayers(CLayerTable& design, const tagFILEFORMAT& format, const tagNCEXPORTOPTIONS& options)
+std::vector<int> MarkedNCLayers(const CLayerTable& design)
 {
-    if (!ConfirmNCOverwrites(design, options))
+    std::vector<int> marked;
+    for (int n = 0; n < design.GetCount(); ++n)
+        if (ExportableNCLayer(design.GetLayer(n)))
+            marked.push_back(n);
+    return marked;
+}
+
+}  // namespace
+
+bool ConfirmNCOverwrites(CLayerTable& design, const tagNCEXPORTOPTIONS& options)
+{
+    std::vector<int> marked = MarkedNCLayers(design);
+    const std::vector<int> asked = marked;
+    const bool goOn = ConfirmNCOverwritesOf(design, options, marked);
+    for (int n : asked)
+        if (std::find(marked.begin(), marked.end(), n) == marked.end())
+            design.GetLayer(n)->exportMark = 0;
+    return goOn;
+}
+
+bool ExportNCLayerList(const CLayerTable& design, const tagFILEFORMAT& format, const tagNCEXPORTOPTIONS& options,
+                       const std::vector<int>& layers, bool confirm, const std::string& fileName)
+{
+    std::vector<int> written = WrittenNCLayers(design, layers);
+    if (confirm && !ConfirmNCOverwritesOf(design, options, written))
         return false;
-    for (int n = 0; n < design.GetCount(); ++n) {
-        CLayer* layer = design.GetLayer(n);
-        if (ExportableNCLayer(layer) && !ExportNCLayer(format, *layer, options, true))
+    for (int n : written) {
+        CLayer& layer = *design.GetLayer(n);
+        const std::string path = NcOutputPath(fileName.empty() ? layer.File : fileName, n, options);
+        if (!ExportNCLayerTo(format, layer, options, true, path))
             return false;
     }
     return true;
 }
 
+bool ExportNCLayers(CLayerTable& design, const tagFILEFORMAT& format, const tagNCEXPORTOPTIONS& options)
+{
+    return ExportNCLayerList(design, format, options, MarkedNCLayers(design), true);
+}
+
 bool ExportNCLayerFromMacro(CLayerTable& design, int layerNumber)
+{
+    return ExportNCLayerFromMacro(design, layerNumber, [&design](const CNcExportRequest& request, int layer) {
+        return ExportNCLayerList(design, *request.format, request.options, {layer}, request.confirm,
+                                 request.fileName);
+    });
+}
+
+bool ExportNCLayerFromMacro(CLayerTable& design, int layerNumber,
+                            const std::function<bool(const CNcExportRequest&, int layer)>& write)
 {
     if (!design.IsValidLayer(layerNumber, false))
         return false;
@@ -285,19 +348,17 @@ bool ExportNCLayerFromMacro(CLayerTable& design, int layerNumber)
     tagNCEXPORTOPTIONS options = settings.macroOptions;
     options.parkCommand = false;
     options.exportCompensationTable = false;
-    // The layer's own file name comes back whatever way the run ends.
-    struct tagKEEPNAME {
-        CLayer& layer;
-        std::string name;
-        ~tagKEEPNAME() { layer.File = name; }
-    } keep{*layer, layer->File};
-    if (!settings.macroFileName.empty())
-        layer->File = settings.macroFileName;
-    // The layer is put in order first unless the settings ask for none.
+    // The layer is put in order first unless the settings ask for none: the design keeps that
+    // order, as the optimizer's own command leaves it.
     const tagNC_INFO& order = GetDesignEnv().NcInfo;
     if (order.SortType != kNcSortNone)
         OptimizeNCLayer(*layer, order);
-    return ExportNCLayer(EnvFormats().Output(kFormatKindDrill), *layer, options, true);
+    CNcExportRequest request;
+    request.format = &EnvFormats().Output(kFormatKindDrill);
+    request.options = options;
+    request.confirm = false;
+    request.fileName = settings.macroFileName;
+    return write(request, layerNumber);
 }
 
 // ---------------------------------------------------------------------------------------

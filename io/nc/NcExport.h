@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/TPt.h"
+#include "io/FormatOptions.h"
 
 class CDbInstance;
 class CDbItem;
@@ -23,6 +25,7 @@ class CLayer;
 class CLayerTable;
 class CNCTool;
 class CNCToolTable;
+class IFormatWriter;
 struct tagFILEFORMAT;
 
 struct tagNCEXPORTOPTIONS {
@@ -54,6 +57,26 @@ constexpr std::size_t kNcMaxPatternNesting = 64;
 // the options' folder, so a design never chooses where files go. A layer without a usable name
 // is written as "layer<number>.drl".
 std::string NcOutputPath(const CLayer& layer, const tagNCEXPORTOPTIONS& options);
+// The same for a file name given instead of the layer's own.
+std::string NcOutputPath(const std::string& fileName, int layerNumber, const tagNCEXPORTOPTIONS& options);
+
+// The options of the writer "NC (Drill/Mill)": what the export window or the macro's settings
+// chose. A writer given none writes as a macro run does, with the session's macro options and NC
+// file name in the environment's NC export format, asking nothing.
+class CNcExportRequest final : public CFormatOptions {
+public:
+    const tagFILEFORMAT* format = nullptr;  // null: the environment's NC export format
+    tagNCEXPORTOPTIONS options;
+    // The window's run: existing files are asked about before anything is written.
+    bool confirm = true;
+    // Written under this name instead of each layer's own file name (the macro's NC file name).
+    std::string fileName;
+};
+
+// Registered in the program's format registry by the composition root: the writer of the
+// request's NC layers (the folder of the options is where their files go; the request's path
+// names it, "." for the current folder).
+std::unique_ptr<IFormatWriter> MakeNcFormatWriter();
 
 // What the NC export keeps for the session besides the format: the output origin added to every
 // written point, and the options and file name of the macro path.
@@ -70,6 +93,14 @@ tagNCEXPORTSETTINGS& NcExportSettings();
 // the file that was there stays unless the whole new program was written.
 bool ExportNCLayer(const tagFILEFORMAT& format, CLayer& layer, const tagNCEXPORTOPTIONS& options,
                    bool askOrder = false);
+// The same into the path given.
+bool ExportNCLayerTo(const tagFILEFORMAT& format, CLayer& layer, const tagNCEXPORTOPTIONS& options, bool askOrder,
+                     const std::string& path);
+// The NC layers of the list that hold items, in its order, each under the file name given or its
+// own in the options' folder; with confirm, existing files are asked about first (No leaves the
+// layer out). Stops at the first layer whose export fails. False when cancelled or a layer failed.
+bool ExportNCLayerList(const CLayerTable& design, const tagFILEFORMAT& format, const tagNCEXPORTOPTIONS& options,
+                       const std::vector<int>& layers, bool confirm, const std::string& fileName = {});
 
 // For each layer marked for export, not empty and of type NC, in layer order: an existing output
 // file is replaced only after asking (Yes, Yes to All, No unmarks the layer, Cancel). False on
@@ -82,6 +113,9 @@ bool ExportNCLayers(CLayerTable& design, const tagFILEFORMAT& format, const tagN
 // layer's file name is put back afterwards) in the environment's NC export format. False for a
 // layer that is not an NC layer or whose export failed.
 bool ExportNCLayerFromMacro(CLayerTable& design, int layerNumber);
+// The same with the write given the request the macro path made.
+bool ExportNCLayerFromMacro(CLayerTable& design, int layerNumber,
+                            const std::function<bool(const CNcExportRequest&, int layer)>& write);
 
 // One entry of the NC order walk: an NC item, or a block instance of the design's work layer with
 // the tool its order entry names (-1 all), and the entry's place in the order (-1 none).

@@ -340,6 +340,14 @@ int EditNCExportFormat(tagFILEFORMAT& format, const std::function<bool(CExportDr
 
 bool FileExportNC(CLayerTable& design, const std::function<bool(CExportNCDlg&)>& show)
 {
+    return FileExportNC(design, show, [&design](const CNcExportRequest& request, const std::vector<int>& layers) {
+        return ExportNCLayerList(design, *request.format, request.options, layers, request.confirm);
+    });
+}
+
+bool FileExportNC(CLayerTable& design, const std::function<bool(CExportNCDlg&)>& show,
+                  const std::function<bool(const CNcExportRequest&, const std::vector<int>& layers)>& write)
+{
     tagFILEFORMAT& format = EnvFormats().Output(kFormatKindDrill);
     CExportNCDlg dialog(design, LoadNCExportOptions(), format);
     dialog.Open();
@@ -347,5 +355,13 @@ bool FileExportNC(CLayerTable& design, const std::function<bool(CExportNCDlg&)>&
         return false;
     dialog.OnOK();
     SaveNCExportOptions(dialog.Options());
-    return ExportNCLayers(design, format, dialog.Options());
+    CNcExportRequest request;
+    request.format = &format;
+    request.options = dialog.Options();
+    // The layers the window marked, in layer order.
+    std::vector<int> layers;
+    for (int n = 0; n < design.GetCount(); ++n)
+        if (const CLayer* layer = design.GetLayer(n); layer && layer->exportMark)
+            layers.push_back(n);
+    return write(request, layers);
 }

@@ -148,3 +148,6 @@ std::string& NcExportFolder();
 // then the options back into the settings and every checked layer written in the environment's
 // NC export format. False when cancelled or a layer was not written.
 bool FileExportNC(CLayerTable& design, const std::function<bool(CExportNCDlg&)>& show);
+// The same with the write given the request the window made and the checked layers.
+bool FileExportNC(CLayerTable& design, const std::function<bool(CExportNCDlg&)>& show,
+                  const std::function<bool(const CNcExportRequest&, const std::vector<int>& layers)>& write);

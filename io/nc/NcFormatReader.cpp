@@ -139,6 +139,60 @@ bool CNcFormatReader::Read(const FileProbe& file, CLayerTable& design)
     return false;
 }
 
+// The layer of the request: its number in the design, else the first free one.
+CLayer* RequestLayer(const FileProbe& file, CLayerTable& design)
+{
+    if (file.layer >= 0)
+        return design.IsValidLayer(file.layer, false) ? design.GetLayer(file.layer) : nullptr;
+    CLayer* layer = design.GetFreeLayer(true);
+    if (layer && !layer->HasStorage())
+        layer->Init(false);
+    return layer;
+}
+
+class CNcLayerFormatReader final : public IFormatReader {
+public:
+    std::string_view Name() const override { return "NC Layer"; }
+    std::vector<std::string> Extensions() const override { return CNcFormatReader().Extensions(); }
+    ReadKind Kind() const override { return ReadKind::Layers; }
+    SniffResult Sniff(const FileProbe& file) const override { return SniffNcProgram(file.head, file.isFolder); }
+    bool Read(const FileProbe& file, CLayerTable& design) override;
+};
+
+bool CNcLayerFormatReader::Read(const FileProbe& file, CLayerTable& design)
+{
+    const auto* own = FormatOptionsAs<CNcLayerReadOptions>(file.options);
+    CLayer* layer = RequestLayer(file, design);
+    if (!layer) {
+        AddLogLine("Layer Table is full.", LOG_WARNING);
+        return false;
+    }
+    tagFILEFORMAT& format = own && own->format ? *own->format : EnvFormats().Input(kFormatKindDrill);
+    CNCToolTable* tools = own ? own->toolTable : nullptr;
+    const bool batch = own && own->batch;
+    bool read = false;
+    try {
+        read = ImportNCFile(file.path, *layer, format, false, tools, batch, false,
+                            own ? own->options : tagNCIMPORTOPTIONS{});
+    } catch (const CCommandAbortException& e) {
+        if (e.GetReason()[0]) {
+            ShowMessage(e.GetMsgIcon(), e.GetTitle(), e.GetReason());
+            AddLogLine(e.GetReason(), e.GetLogType());
+        }
+    } catch (const CMacroErrorException&) {
+        throw;
+    } catch (...) {
+        if (!own || !own->callerCleansUp)
+            throw;
+        own->thrown = std::current_exception();
+    }
+    if (own && own->callerCleansUp) {
+        own->read = read;
+        return true;
+    }
+    return read;
+}
+
 }  // namespace
 
 SniffResult SniffNcProgram(std::string_view head, bool isFolder)
@@ -168,3 +222,5 @@ SniffResult SniffNcProgram(std::string_view head, bool isFolder)
 }
 
 std::unique_ptr<IFormatReader> MakeNcFormatReader() { return std::make_unique<CNcFormatReader>(); }
+
+std::unique_ptr<IFormatReader> MakeNcLayerFormatReader() { return std::make_unique<CNcLayerFormatReader>(); }

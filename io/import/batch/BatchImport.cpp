@@ -1,6 +1,7 @@
 #include "io/import/batch/BatchImport.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <cstdio>
 #include <map>
@@ -16,11 +17,14 @@
 #include "appsvc/StatusServices.h"
 #include "core/AsciiText.h"
 #include "core/Exceptions.h"
+#include "io/ProbedRead.h"
 #include "io/ReadLosses.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/GerberReader.h"
 #include "io/gerber/GerberReaderState.h"
 #include "io/convert/ToolConverter.h"
+#include "io/import/batch/LayerReaders.h"
+#include "io/nc/NcFormats.h"
 #include "io/nc/NcImport.h"
 #include "io/nc/NcImportDialog.h"
 #include "io/nc/NcToolMaps.h"
@@ -386,14 +390,24 @@ private:
             // Each file's read starts from a state of its own.
             GerberReaderState state;
             BuildGerberReaderState(state);
-            CGerberReader reader;
-            result = reader.Read(
-                *source, &layer, [bar](int p) { SetProgressPos(bar, p); }, false, 0, path, &state);
+            source.reset();
+            CGerberLayerReadOptions gerber;
+            gerber.progress = [bar](int p) { SetProgressPos(bar, p); };
+            gerber.state = &state;
+            gerber.callerCleansUp = true;
+            FileProbe request;
+            request.path = path;
+            request.layer = IndexOfLayer(m_table, layer);
+            request.options = &gerber;
+            ReadProbed(GerberLayerReader(), request, m_table);
+            DestroyGerberReaderState(state);
+            if (gerber.thrown)
+                std::rethrow_exception(gerber.thrown);
+            result = gerber.result;
             // A cut file (the reader said so) is not taken in part; one that ends before any item
             // (an aperture macro library read as Gerber) is no layer.
-            if (result == 1 && !reader.SawEndCode() && !m_map.openingDocument)
+            if (result == 1 && !gerber.sawEndCode && !m_map.openingDocument)
                 result = layer.IsEmpty(true) ? kNothingRead : 0;
-            DestroyGerberReaderState(state);
         }
         if (result != 1 && before)
             apertures->CopyFrom(*before);
@@ -576,15 +590,19 @@ private:
     {
         CLayer& layer = *m_table.GetLayer(n);
         ReportImportStep("Drill", layer.File);
-        bool read = false;
-        try {
-            read = ImportNCFile(PathOf(layer.File), layer, *layer.importFormat, false, tools, true, false);
-        } catch (const CCommandAbortException& e) {
-            if (e.GetReason()[0]) {
-                ShowMessage(e.GetMsgIcon(), e.GetTitle(), e.GetReason());
-                AddLogLine(e.GetReason(), e.GetLogType());
-            }
-        }
+        CNcLayerReadOptions nc;
+        nc.format = layer.importFormat.get();
+        nc.toolTable = tools;
+        nc.batch = true;
+        nc.callerCleansUp = true;
+        FileProbe request;
+        request.path = PathOf(layer.File);
+        request.layer = n;
+        request.options = &nc;
+        ReadProbed(NcLayerReader(), request, m_table);
+        if (nc.thrown)
+            std::rethrow_exception(nc.thrown);
+        const bool read = nc.read;
         SetPrompt(nullptr, nullptr);
         // A program without a single hole or path (a CAD's empty NPTH file) is left out with a
         // warning, and the walk goes on to the job's other files.

@@ -65,11 +65,12 @@ public:
     }
 };
 
-// The Gerber reader's test and names, with the read through the batch import.
+// The Gerber reader's test and extensions, with the read through the batch import.
 class COpenedGerberFormatReader final : public IFormatReader {
 public:
     COpenedGerberFormatReader() : m_gerber(MakeGerberFormatReader()) {}
-    std::string_view Name() const override { return m_gerber->Name(); }
+    // The open chain's own name: the layer reader it borrows the test from has another.
+    std::string_view Name() const override { return "Gerber"; }
     std::vector<std::string> Extensions() const override { return m_gerber->Extensions(); }
     SniffResult Sniff(const FileProbe& file) const override { return m_gerber->Sniff(file); }
     bool Read(const FileProbe& file, CLayerTable& design) override { return ImportOpenedGerberFile(design, file.path); }

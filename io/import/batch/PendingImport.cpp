@@ -1,6 +1,7 @@
 #include "io/import/batch/PendingImport.h"
 
 #include <algorithm>
+#include <exception>
 #include <set>
 
 #include "apertures/ApertureList.h"
@@ -11,11 +12,14 @@
 #include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
+#include "io/ProbedRead.h"
 #include "io/ReadLosses.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
 #include "io/import/batch/BatchImport.h"
+#include "io/import/batch/LayerReaders.h"
+#include "io/nc/NcFormats.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -111,6 +115,18 @@ void RecordAdded(CLayer& layer, int64_t from)
             undo.AddUndoRecord(UNDO_ITEM_ADDED, &layer, s, nullptr);
 }
 
+// The file onto the layer with the reader, through the registry's guard; the options say how the
+// read went.
+void ReadLayerFile(IFormatReader& reader, const std::string& path, CLayerTable& design, CLayer& layer,
+                   const CFormatOptions& options)
+{
+    FileProbe request;
+    request.path = path;
+    request.layer = IndexOfLayer(design, layer);
+    request.options = &options;
+    ReadProbed(reader, request, design);
+}
+
 void ShowAbort(const CCommandAbortException& e)
 {
     if (e.GetReason()[0]) {
@@ -150,8 +166,15 @@ bool LoadPendingImport(CLayerTable& design, CLayer& layer, bool undo, int /*opti
                         name.erase(dot);
                     tools = design.NewNCToolTable(design.MakeUniqueToolTableName(name.c_str()).c_str(), 0);
                 }
-                read = ImportNCFile(path, layer, EnvFormats().Input(kFormatKindDrill), false, tools, false, false,
-                                    options);
+                CNcLayerReadOptions nc;
+                nc.format = &EnvFormats().Input(kFormatKindDrill);
+                nc.toolTable = tools;
+                nc.options = options;
+                nc.callerCleansUp = true;
+                ReadLayerFile(NcLayerReader(), path, design, layer, nc);
+                if (nc.thrown)
+                    std::rethrow_exception(nc.thrown);
+                read = nc.read;
             } else if (p.kind == kPendingHpgl) {
                 p.file.reset();
                 // A plot that stops part-way leaves the layer and the pens' apertures as they were.
@@ -167,11 +190,15 @@ bool LoadPendingImport(CLayerTable& design, CLayer& layer, bool undo, int /*opti
                 CApertureList* apertures = design.GetApertureList();
                 std::unique_ptr<CApertureList> kept = apertures ? std::make_unique<CApertureList>(*apertures) : nullptr;
                 if (p.file) {
-                    CGerberReader reader;
-                    read = reader.Read(
-                               *p.file, &layer, [bar](int pos) { SetProgressPos(bar, pos); }, false, 0, path) == 1;
+                    p.file.reset();
+                    CGerberLayerReadOptions gerber;
+                    gerber.progress = [bar](int pos) { SetProgressPos(bar, pos); };
+                    gerber.callerCleansUp = true;
+                    ReadLayerFile(GerberLayerReader(), path, design, layer, gerber);
+                    if (gerber.thrown)
+                        std::rethrow_exception(gerber.thrown);
                     // A cut or empty file (the reader said so) is not taken in part.
-                    read = read && reader.SawEndCode();
+                    read = gerber.result == 1 && gerber.sawEndCode;
                 }
                 if (!read && kept)
                     apertures->CopyFrom(*kept);
