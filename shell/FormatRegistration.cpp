@@ -1,8 +1,12 @@
 #include "shell/FormatRegistration.h"
 
 #include "io/FormatRegistry.h"
+#include "io/bom/BomImport.h"
+#include "io/bom/CentroidImport.h"
+#include "io/cam350/Cam350Import.h"
 #include "io/gencad/read/GenCADImport.h"
 #include "io/gerber/GerberReader.h"
+#include "io/idf/IdfImport.h"
 #include "io/import/batch/OpenedImports.h"
 #include "io/ipc2581/read/Ipc2581Import.h"
 #include "io/native/NativeFormat.h"
@@ -10,6 +14,10 @@
 #include "io/odb/read/OdbImport.h"
 #include "io/odbx/read/OdbxImport.h"
 #include "io/pads/PadsImport.h"
+#include "netlist/aot/AotExport.h"
+#include "netlist/aot/AotImport.h"
+#include "netlist/ipc356/IpcExport.h"
+#include "netlist/ipc356/IpcImport.h"
 
 void RegisterFileFormats()
 {
@@ -39,4 +47,15 @@ void RegisterFileFormats()
     // -- IPC-2581, GenCAD, PADS ASCII, FATF
     // -- NC, Gerber, aperture and tool lists, IPC-D-350
     // -- IPC-D-356, AOT, IDF, BOM and centroid lists, CAM350, stack-ups, the design file
+    formats.AddReader(MakeIpc356FormatReader());
+    formats.AddWriter(MakeIpc356FormatWriter());
+    formats.AddReader(MakeAotFormatReader());
+    formats.AddWriter(MakeAotFormatWriter());
+    formats.AddReader(MakeIdfFormatReader());
+    formats.AddReader(MakeBomFormatReader());
+    formats.AddReader(MakeCentroidFormatReader());
+    // The last design reader of the open chain: the native reader before it is sure of a CAM350
+    // database first and reads it through the same reader, so the chain finds this one only by name.
+    formats.AddReader(MakeCam350FormatReader());
+    formats.AddWriter(MakeBrindlexFormatWriter());
 }
