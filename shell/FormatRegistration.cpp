@@ -54,8 +54,8 @@ void RegisterFileFormats()
     formats.AddReader(MakeIdfFormatReader());
     formats.AddReader(MakeBomFormatReader());
     formats.AddReader(MakeCentroidFormatReader());
-    // The last design reader of the open chain: the native reader before it is sure of a CAM350
-    // database first and reads it through the same reader, so the chain finds this one only by name.
+    // The last design reader of the open chain: the native reader is sure of a CAM350 database
+    // first and opens it with the same code, so Import > CAM350 finds this one by name.
     formats.AddReader(MakeCam350FormatReader());
     formats.AddWriter(MakeBrindlexFormatWriter());
 }
