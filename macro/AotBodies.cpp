@@ -11,6 +11,8 @@
 #include "appsvc/Units.h"
 #include "appsvc/ViewCoords.h"
 #include "core/TRct.h"
+#include "io/FormatRegistry.h"
+#include "io/OwnWordsImport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "macro/CoordinateList.h"
@@ -162,7 +164,14 @@ bool AotGo(const tagMACKEYWORD&, std::string_view args)
         window = TRct<int>(std::min(points[0].x, points[1].x), std::min(points[0].y, points[1].y),
                            std::max(points[0].x, points[1].x), std::max(points[0].y, points[1].y));
     }
-    const bool written = ExportAOTLayers(*design, window) > 0;
+    const tagAOTSTATE& state = AotState();
+    CAotExportOptions options(state);
+    options.window = window;
+    WriteRequest request;
+    request.path = AotRequestFolder(state);
+    request.options = &options;
+    FileFormats().Export("Lloyd Doyle AOT", *design, request);
+    const bool written = options.written > 0;
     if (!written)
         MacroShell().NoteWriteFailed();
     SetMacroStatus(written ? 1 : 0);
@@ -180,9 +189,12 @@ bool ImportAot(const tagMACKEYWORD&, std::string_view args)
     CLayerTable* design = GetLayerTable();
     if (!design)
         MacroError(kMacroDataError);
-    for (size_t i = 0; i < static_cast<size_t>(given) && i < kMaxAotImportFiles; ++i)
-        if (!ImportAOTFile(*design, list.params[i].value))
+    for (size_t i = 0; i < static_cast<size_t>(given) && i < kMaxAotImportFiles; ++i) {
+        FileProbe request;
+        request.path = list.params[i].value;
+        if (!ImportInOwnWords("Lloyd Doyle AOT", request, *design))
             MacroError(kMacroDataError);
+    }
     return true;
 }
 

@@ -398,7 +398,7 @@ bool ImportFile(const tagMACKEYWORD& k, std::string_view args)
 
 // IMPORTIPCD356 / MERGEIPCD356 ["<file name>"]: the netlist replaces the design's external nets
 // (both alike), without the import's closing messages.
-bool ImportIpc356(const tagMACKEYWORD&, std::string_view args)
+bool ImportIpc356(const tagMACKEYWORD& keyword, std::string_view args)
 {
     std::string path;
     if (!args.empty()) {
@@ -406,7 +406,8 @@ bool ImportIpc356(const tagMACKEYWORD&, std::string_view args)
         ParseMacroArguments(list, args);
         path = list.params[0].value;
     }
-    MacroShell().ImportFile(kMacroImportIpc356, path, 0);
+    const bool merge = keyword.keyword && std::string_view(keyword.keyword) == "MERGEIPCD356";
+    MacroShell().ImportFile(merge ? kMacroImportIpc356Merge : kMacroImportIpc356, path, 0);
     return true;
 }
 

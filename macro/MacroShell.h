@@ -53,6 +53,8 @@ enum class MacroSaveAs { Saved, Cancelled, Failed };
 enum class MacroOpen { Opened, Cancelled, Failed };
 
 constexpr int kMacroImportIpc356 = 2;
+// MERGEIPCD356: read as IMPORTIPCD356 is.
+constexpr int kMacroImportIpc356Merge = 356;
 // IMPORTSTACKUP: an IPC-2581 file's stack-up into the open design.
 constexpr int kMacroImportStackup = 3;
 // IMPORTHPGL / MERGEHPGL: an HP-GL plot merged with the design's HPGL import settings.

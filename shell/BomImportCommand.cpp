@@ -1,6 +1,7 @@
 #include "shell/BomImportCommand.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "appsvc/LogList.h"
@@ -9,6 +10,8 @@
 #include "assembly/bom/CentroidPart.h"
 #include "assembly/bom/PartCompare.h"
 #include "assembly/identify/IpcIdentify.h"
+#include "io/FormatReader.h"
+#include "io/OwnWordsImport.h"
 #include "io/bom/BomImport.h"
 #include "io/bom/CentroidImport.h"
 #include "layers/LayerTable.h"
@@ -55,13 +58,37 @@ public:
 
 }  // namespace
 
+bool UseCentroidFileOf(CLayerTable& design, std::vector<CCentroidPart>& parts)
+{
+    parts.clear();
+    std::string listFile, converterFile;
+    if (!ChooseCentroidFile(listFile, converterFile))
+        return false;
+    const CCentroidImportOptions options(converterFile);
+    FileProbe request;
+    request.path = listFile;
+    request.options = &options;
+    request.interactive = true;
+    if (ImportInOwnWords("Centroid", request, design))
+        parts = std::move(options.parts);
+    return true;
+}
+
 void RegisterBomImportCommands()
 {
     RegisterCommandOperation(kCmdImportBom, [](int) {
         CLayerTable* design = GetLayerTable();
         if (!design || !IsDesignOpen())
             return;
-        if (ImportBomList(*design))
+        std::string listFile, converterFile;
+        if (!ChooseBomFile(listFile, converterFile))
+            return;
+        const CListConverterOptions options(converterFile);
+        FileProbe request;
+        request.path = listFile;
+        request.options = &options;
+        request.interactive = true;
+        if (ImportInOwnWords("BOM", request, *design))
             AutoRedraw();
     });
     RegisterCentroidIdentifyCommand();
@@ -98,7 +125,7 @@ void RegisterBomImportCommands()
             return;
         }
         std::vector<CCentroidPart> entries;
-        if (!UseCentroidFile(entries))
+        if (!UseCentroidFileOf(*design, entries))
             return;
         const CComparisonCommandNumber current(kCmdCentroidComparison);
         CompareCentroids(*design, entries);

@@ -64,6 +64,24 @@ bool ReaderAddsLayer(const IFormatReader* reader)
 
 const IFormatReader* RecognisingReader(const std::string& path);
 
+// The open by one reader, with the open chain's catch and rollback.
+OpenResult OpenWithReader(IFormatReader& reader, const std::string& path, CLayerTable& design,
+                          std::function<void()> beforeFill)
+{
+    OpenResult result;
+    FileProbe file;
+    std::string why;
+    if (!CFormatRegistry::Probe(path, file, &why)) {
+        result.status = OpenStatus::Unreadable;
+        result.message = "Can't open \"" + path + "\": " + why + ".";
+        return result;
+    }
+    file.beforeFill = std::move(beforeFill);
+    result.reader = &reader;
+    result.status = CFormatRegistry::ReadWith(reader, file, design) ? OpenStatus::Opened : OpenStatus::Failed;
+    return result;
+}
+
 int Ask(MsgButtons buttons, MsgIcon icon, const std::string& caption, const std::string& text)
 {
     MessageRequest request;
@@ -86,10 +104,12 @@ std::string DesignExtension()
     return list.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-DocumentOpen OpenDocument(const std::string& path, CLayerTable& design, std::function<void()> beforeFill)
+DocumentOpen OpenDocument(const std::string& path, CLayerTable& design, std::function<void()> beforeFill,
+                          IFormatReader* reader)
 {
     const bool hadDesign = GetDesignEnv().DesignLoaded != 0;
-    const OpenResult r = FileFormats().OpenWithFirstMatch(path, design, kDocumentRefusal, std::move(beforeFill));
+    const OpenResult r = reader ? OpenWithReader(*reader, path, design, std::move(beforeFill))
+                                : FileFormats().OpenWithFirstMatch(path, design, kDocumentRefusal, std::move(beforeFill));
     if (r.status == OpenStatus::Refused || r.status == OpenStatus::NoFormats) {
         ReportError(std::string(kDocumentRefusal) + "\"" + path + "\"", -3);
         return DocumentOpen::Refused;
@@ -153,11 +173,11 @@ int LayerReadFrom(const CLayerTable& design, const std::string& path)
 
 }  // namespace
 
-DocumentOpen OpenDocumentFile(const std::string& path, CLayerTable& design)
+DocumentOpen OpenDocumentFile(const std::string& path, CLayerTable& design, IFormatReader* only)
 {
     // A design file takes the place of the loaded design: only then may its changes be lost. A
     // Gerber file joins the loaded design as a layer; one already read asks first.
-    const IFormatReader* reader = RecognisingReader(path);
+    const IFormatReader* reader = only ? only : RecognisingReader(path);
     const bool replaces = !IsDesignOpen() || !ReaderAddsLayer(reader);
     if (replaces && IsDesignOpen() && SaveModifiedDocument(design) == DocumentSave::Cancelled)
         return DocumentOpen::Failed;
@@ -190,7 +210,7 @@ DocumentOpen OpenDocumentFile(const std::string& path, CLayerTable& design)
             };
         }
     }
-    const DocumentOpen opened = OpenDocument(path, design, std::move(clear));
+    const DocumentOpen opened = OpenDocument(path, design, std::move(clear), only);
     // Every reader that can replace an open design runs the clearing before it fills it.
     if (replaces && opened == DocumentOpen::Opened && !cleared)
         LogAssume("Document", __LINE__);
@@ -714,9 +734,13 @@ void ImportCam350Command(CLayerTable& design)
                       kFileDialogOpen | kFileDialogMustExist);
     if (!path)
         return;
-    // The open chain knows the database by its content and says whether it can read it.
+    // A database goes to the CAM350 reader; anything else the open chain knows by its content.
+    IFormatReader* cam350 = FileFormats().FindReader("CAM350");
+    FileProbe probe;
+    if (cam350 && (!CFormatRegistry::Probe(*path, probe) || cam350->Sniff(probe) == SniffResult::No))
+        cam350 = nullptr;
     SetBusy(true, false);
-    const DocumentOpen opened = OpenDocumentFile(*path, design);
+    const DocumentOpen opened = OpenDocumentFile(*path, design, cam350);
     SetBusy(false, false);
     if (opened == DocumentOpen::Opened || opened == DocumentOpen::AddedLayer)
         RunViewOperation(ViewOp::All);
@@ -733,8 +757,16 @@ void RegisterDocumentCommands()
             SaveDocumentAs(*design);
     });
     RegisterCommandOperation(1715, [](int) {
-        if (CLayerTable* design = GetLayerTable(); design && IsDesignOpen())
-            ExportBrindlexDesign(DocumentDesignContext(*design));
+        CLayerTable* design = GetLayerTable();
+        if (!design || !IsDesignOpen())
+            return;
+        const std::optional<std::string> path = ChooseBrindlexExportPath(DocumentDesignContext(*design));
+        if (!path)
+            return;
+        WriteRequest request;
+        request.path = *path;
+        request.interactive = true;
+        FileFormats().Export("Brindlex", *design, request);
     });
     RegisterCommandOperation(1870, [](int) {
         if (CLayerTable* design = GetLayerTable())

@@ -9,6 +9,7 @@
 #include <vector>
 
 class CLayerTable;
+class IFormatReader;
 
 enum class DocumentOpen {
     Opened,  // the file is the design now
@@ -22,13 +23,15 @@ inline constexpr const char* kDocumentRefusal =
     "Not a valid design, 274-X, DPF, IPC-2581, ODB++, ODB++(X) or CAM350 file type: ";
 
 // beforeFill: what the reader runs once it has the file's data, just before it fills the design.
-DocumentOpen OpenDocument(const std::string& path, CLayerTable& design, std::function<void()> beforeFill = {});
+// reader: the one reader that reads it (an import command's); none: the open chain.
+DocumentOpen OpenDocument(const std::string& path, CLayerTable& design, std::function<void()> beforeFill = {},
+                          IFormatReader* reader = nullptr);
 
 // File Open of a chosen path: a design file replaces the design after the save question (Cancel
 // opens nothing); another file goes through the open chain, a Gerber file into a loaded design
 // without that question, but one a layer was read from asks before it is added again (No opens
 // nothing). A file that became the design ends like every load (AfterDesignLoaded).
-DocumentOpen OpenDocumentFile(const std::string& path, CLayerTable& design);
+DocumentOpen OpenDocumentFile(const std::string& path, CLayerTable& design, IFormatReader* reader = nullptr);
 // Whether the first reader of the open chain that takes the file is the design file's own.
 bool IsNativeDesignFile(const std::string& path);
 // Files dropped on the window, opened in turn; unless one is a design file there is no save

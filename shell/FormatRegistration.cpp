@@ -1,9 +1,13 @@
 #include "shell/FormatRegistration.h"
 
 #include "io/FormatRegistry.h"
+#include "io/bom/BomImport.h"
+#include "io/bom/CentroidImport.h"
+#include "io/cam350/Cam350Import.h"
 #include "io/convert/ApListImport.h"
 #include "io/gencad/read/GenCADImport.h"
 #include "io/gerber/GerberReader.h"
+#include "io/idf/IdfImport.h"
 #include "io/import/batch/OpenedImports.h"
 #include "io/ipc2581/read/Ipc2581Import.h"
 #include "io/ipcd350/IpcD350Writer.h"
@@ -13,6 +17,10 @@
 #include "io/odb/read/OdbImport.h"
 #include "io/odbx/read/OdbxImport.h"
 #include "io/pads/PadsImport.h"
+#include "netlist/aot/AotExport.h"
+#include "netlist/aot/AotImport.h"
+#include "netlist/ipc356/IpcExport.h"
+#include "netlist/ipc356/IpcImport.h"
 
 void RegisterFileFormats()
 {
@@ -49,4 +57,15 @@ void RegisterFileFormats()
     formats.AddWriter(MakeIpcD350FormatWriter());
     formats.AddWriter(MakeNcFormatWriter());
     // -- IPC-D-356, AOT, IDF, BOM and centroid lists, CAM350, stack-ups, the design file
+    formats.AddReader(MakeIpc356FormatReader());
+    formats.AddWriter(MakeIpc356FormatWriter());
+    formats.AddReader(MakeAotFormatReader());
+    formats.AddWriter(MakeAotFormatWriter());
+    formats.AddReader(MakeIdfFormatReader());
+    formats.AddReader(MakeBomFormatReader());
+    formats.AddReader(MakeCentroidFormatReader());
+    // The last design reader of the open chain: the native reader is sure of a CAM350 database
+    // first and opens it with the same code, so Import > CAM350 finds this one by name.
+    formats.AddReader(MakeCam350FormatReader());
+    formats.AddWriter(MakeBrindlexFormatWriter());
 }

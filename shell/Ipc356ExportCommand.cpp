@@ -15,6 +15,7 @@
 #include "appsvc/StatusServices.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "core/StringTable.h"
+#include "io/FormatRegistry.h"
 #include "io/import/batch/MidPoints.h"
 #include "layers/LayerTable.h"
 #include "macro/MacroRecorder.h"
@@ -23,6 +24,7 @@
 #include "netlist/ipc356/IpcExport.h"
 #include "netlist/ipc356/IpcExportOptions.h"
 #include "netshared/NetList.h"
+#include "platform/AtomicFile.h"
 #include "platform/UiPort.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
@@ -149,12 +151,23 @@ bool ExportIPC356(tagNETLIST_SETTINGS& settings, int command)
     }
     const int format = settings.Ipc.Format;
     SetPromptText(format == 0 ? "Export IPC-D-356" : format == 2 ? "Export IPC-D-356B" : "Export IPC-D-356A");
-    std::unique_ptr<CIPC356Export> exporter = MakeIpc356Exporter(*table, settings);
-    if (exporter) {
-        if (!exporter->ConfirmClearData())
+    PrepareIpc356Export(*table, settings);
+    const CIpc356ExportOptions options(settings);
+    bool ok = false;
+    if (settings.OutFile.empty()) {
+        // Refused as the file itself refuses a missing name, not as an export without one.
+        CAtomicFile file;
+        if (!file.Open(settings.OutFile))
+            AddLogLine("IPC-D-356 export: " + file.Error(), LOG_ERROR);
+    } else {
+        WriteRequest request;
+        request.path = settings.OutFile;
+        request.options = &options;
+        request.interactive = !IpcExportMacroRunning();
+        ok = FileFormats().Export("IPC-D-356", *table, request);
+        if (options.cancelled)
             return false;
     }
-    const bool ok = exporter && exporter->Run();
     if (!ok)
         ShowMessage(MsgOk | MsgIconWarning, "Warning", "Unable to export " + settings.OutFile);
     return ok;

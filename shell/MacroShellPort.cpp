@@ -957,8 +957,8 @@ bool CProgramMacroShell::SpreadVisibleLayers()
 bool CProgramMacroShell::ImportFile(int kind, const std::string& path, int layer)
 {
     CLayerTable* design = GetLayerTable();
-    if (design && kind == kMacroImportIpc356)
-        return ImportIpc356FromMacro(*design, path);
+    if (design && (kind == kMacroImportIpc356 || kind == kMacroImportIpc356Merge))
+        return ImportIpc356FromMacro(*design, path, kind == kMacroImportIpc356Merge);
     if (design && kind == kMacroImportStackup)
         return ImportIpc2581Stackup(&path);
     if (design && kind == kMacroImportHpgl)

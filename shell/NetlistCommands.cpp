@@ -20,6 +20,8 @@
 #include "netlist/testpoints/NetTypes.h"
 #include "netshared/NetList.h"
 #include "core/Session.h"
+#include "io/FormatRegistry.h"
+#include "io/OwnWordsImport.h"
 #include "io/ReadLosses.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
@@ -44,11 +46,18 @@ bool& NetlistImportFailedFlag()
 }
 
 // True when the design's external nets were replaced by a set that holds a net.
-bool ImportIpc356File(CLayerTable& design, const std::string& path, bool interactive)
+bool ImportIpc356File(CLayerTable& design, const std::string& path, bool interactive, bool merge = false)
 {
-    Ipc356ImportOutcome outcome;
+    CIpc356ImportOptions options;
+    options.merge = merge;
+    FileProbe request;
+    request.path = path;
+    request.options = &options;
+    request.interactive = interactive;
+    ImportInOwnWords("IPC-D-356", request, design);
+    const Ipc356ImportOutcome& outcome = options.outcome;
     // The 356A reader's import redraws; the 356B one leaves the view as it was.
-    if (ImportIPC356(design, path, interactive, &outcome) == Ipc356Variant::A)
+    if (options.variant == Ipc356Variant::A)
         AutoRedraw();
     // The nets of a cut file replaced the design's: the log said so, the batch run's code must too.
     if (outcome.cutShort)
@@ -89,7 +98,7 @@ CLayerTable* OpenDesign()
 
 }  // namespace
 
-bool ImportIpc356FromMacro(CLayerTable& design, const std::string& path)
+bool ImportIpc356FromMacro(CLayerTable& design, const std::string& path, bool merge)
 {
     // Nobody answers in a batch run: only its exit code can tell that the netlist is missing.
     if (path.empty()) {
@@ -101,7 +110,7 @@ bool ImportIpc356FromMacro(CLayerTable& design, const std::string& path)
         NetlistImportFailedFlag() = true;
         return false;
     }
-    if (!ImportIpc356File(design, path, false))
+    if (!ImportIpc356File(design, path, false, merge))
         NetlistImportFailedFlag() = true;
     return true;
 }
@@ -167,7 +176,13 @@ void RegisterNetlistCommands()
         // The recorded block replays the export with the settings just chosen.
         RecordMacroCommand(kKeywordExportAot);
         EndMacroRecordCommand();
-        ExportAOTLayers(*design, std::nullopt);
+        const tagAOTSTATE& state = AotState();
+        const CAotExportOptions options(state);
+        WriteRequest request;
+        request.path = AotRequestFolder(state);
+        request.options = &options;
+        request.interactive = true;
+        FileFormats().Export("Lloyd Doyle AOT", *design, request);
     });
     RegisterCommandOperation(kCmdAotImport, [](int) {
         CLayerTable* design = OpenDesign();
@@ -183,7 +198,13 @@ void RegisterNetlistCommands()
         for (std::string& f : files)
             if (f.find('/') == std::string::npos && !folder.empty())
                 f = folder + "/" + f;
-        if (ImportAOTFiles(*design, files) > 0)
+        const auto readOne = [design](const std::string& path) {
+            FileProbe request;
+            request.path = path;
+            request.interactive = true;
+            return ImportInOwnWords("Lloyd Doyle AOT", request, *design);
+        };
+        if (ImportAOTFiles(*design, files, readOne) > 0)
             AutoRedraw();
     });
 }

@@ -37,6 +37,7 @@
 #include "model/PartBlock.h"
 #include "platform/Clock.h"
 #include "platform/UiPort.h"
+#include "shell/BomImportCommand.h"
 #include "shell/Dispatcher.h"
 #include "shell/PadPick.h"
 #include "shell/ShellOperations.h"
@@ -464,7 +465,7 @@ void RegisterCentroidIdentifyCommand()
         if (!design || !IsDesignOpen())
             return;
         std::vector<CCentroidPart> parts;
-        if (!UseCentroidFile(parts))
+        if (!UseCentroidFileOf(*design, parts))
             return;
         IdentifyPartsFromCentroids(parts);
     });

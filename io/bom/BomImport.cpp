@@ -484,21 +484,34 @@ std::string WriteBomErrorReport(const std::string& folder, const std::vector<con
 
 // ---- The command ---------------------------------------------------------------------------------
 
-bool ImportBomList(CLayerTable& design)
+bool ChooseBomFile(std::string& listFile, std::string& converterFile)
 {
     if (BomConverterList().empty())
         ScanBomConverters();
-    IBomImportDialogs& dialogs = BomImportDialogs();
     CImportBomFileModel file;
-    if (!dialogs.ShowImportFile(file))
+    if (!BomImportDialogs().ShowImportFile(file))
         return false;
+    listFile = file.listFile;
+    converterFile = file.ConverterFile();
+    return true;
+}
+
+bool ImportBomList(CLayerTable& design)
+{
+    std::string listFile, converterFile;
+    return ChooseBomFile(listFile, converterFile) && ImportBomFile(design, listFile, converterFile);
+}
+
+bool ImportBomFile(CLayerTable& design, const std::string& listFile, const std::string& converterFile)
+{
+    IBomImportDialogs& dialogs = BomImportDialogs();
     std::vector<CBOMPart> entries;
     std::string why;
-    if (ConvertBomFile(file.listFile, file.ConverterFile(), entries, &why) == 0) {
+    if (ConvertBomFile(listFile, converterFile, entries, &why) == 0) {
         // Matching nothing would count every part as not in the BOM and unpopulate them all.
         ShowMessage(48, "Import BOM",
-                    "No BOM entry was read from \"" + file.listFile + "\": " + why + ".\nNo part was changed.");
-        AddLogLine("Import BOM: no entry read from \"" + file.listFile + "\" (" + why + "); no part changed.",
+                    "No BOM entry was read from \"" + listFile + "\": " + why + ".\nNo part was changed.");
+        AddLogLine("Import BOM: no entry read from \"" + listFile + "\" (" + why + "); no part changed.",
                    LOG_WARNING);
         return false;
     }
@@ -533,6 +546,37 @@ bool ImportBomList(CLayerTable& design)
     RecordBomImport(design, std::move(before));
     ShowMessage(0, "Note",
                 "Updated " + std::to_string(match.matched.size()) + " of " + std::to_string(entries.size()) +
-                    " parts from \"" + file.listFile + "\".");
+                    " parts from \"" + listFile + "\".");
     return true;
 }
+
+namespace {
+
+class CBomFormatReader final : public IFormatReader {
+public:
+    std::string_view Name() const override { return "BOM"; }
+    std::vector<std::string> Extensions() const override { return {}; }
+    ReadKind Kind() const override { return ReadKind::Parts; }
+    // Any list a converter reads: found by name only.
+    SniffResult Sniff(const FileProbe& file) const override
+    {
+        return file.isFolder ? SniffResult::No : SniffResult::Maybe;
+    }
+    bool Read(const FileProbe& file, CLayerTable& design) override
+    {
+        const auto* own = FormatOptionsAs<CListConverterOptions>(file.options);
+        return ImportBomFile(design, file.path, own ? own->converterFile : LastConverter());
+    }
+
+private:
+    static std::string LastConverter()
+    {
+        if (BomConverterList().empty())
+            ScanBomConverters();
+        return CImportBomFileModel().ConverterFile();
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<IFormatReader> MakeBomFormatReader() { return std::make_unique<CBomFormatReader>(); }

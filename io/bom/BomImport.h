@@ -6,11 +6,15 @@
 #include <cstddef>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "assembly/bom/BomRecords.h"
+#include "io/FormatOptions.h"
+#include "io/FormatReader.h"
 
 class CLayerTable;
 class CPartBlock;
@@ -135,3 +139,18 @@ std::string WriteBomErrorReport(const std::string& folder, const std::vector<con
 // parts and nets are told of changed populated flags (the caller redraws). False when the dialog
 // was cancelled or nothing could be converted (nothing is changed then).
 bool ImportBomList(CLayerTable& design);
+// Its parts: the dialog (the converter list scanned when empty), false when cancelled; and what
+// follows it for the list file and converter chosen, false when nothing could be converted.
+bool ChooseBomFile(std::string& listFile, std::string& converterFile);
+bool ImportBomFile(CLayerTable& design, const std::string& listFile, const std::string& converterFile);
+
+// The options of the list readers "BOM" and "Centroid": the converter the window chose (a bare
+// file name in its folder); none: the environment's last one.
+class CListConverterOptions : public CFormatOptions {
+public:
+    explicit CListConverterOptions(std::string converter) : converterFile(std::move(converter)) {}
+    std::string converterFile;
+};
+
+// The reader "BOM": the list file converted and matched to the design's parts (ImportBomFile).
+std::unique_ptr<IFormatReader> MakeBomFormatReader();

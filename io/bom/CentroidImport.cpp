@@ -179,19 +179,73 @@ std::string CUseCentroidFileModel::ConverterFile() const
     return FindCentroidConverterFile(ConverterName());
 }
 
-bool UseCentroidFile(std::vector<CCentroidPart>& parts)
+bool ChooseCentroidFile(std::string& listFile, std::string& converterFile)
 {
-    parts.clear();
     if (CentroidConverterList().empty())
         ScanCentroidConverters();
     CUseCentroidFileModel model;
     if (!CentroidImportDialogs().ShowUseCentroidFile(model))
         return false;
-    const std::string file = model.ConverterFile();
-    std::string why;
-    if (file.empty())
-        AddLogLine("Use Centroid File: no centroid converter was chosen; no parts were read.", LOG_WARNING);
-    else if (ConvertCentroidList(model.listFile, file, parts, &why) == 0)
-        AddLogLine("Use Centroid File: " + why + "; no parts were read.", LOG_WARNING);
+    listFile = model.listFile;
+    converterFile = model.ConverterFile();
     return true;
 }
+
+void ReadCentroidFile(const std::string& listFile, const std::string& converterFile,
+                      std::vector<CCentroidPart>& parts)
+{
+    parts.clear();
+    std::string why;
+    if (converterFile.empty())
+        AddLogLine("Use Centroid File: no centroid converter was chosen; no parts were read.", LOG_WARNING);
+    else if (ConvertCentroidList(listFile, converterFile, parts, &why) == 0)
+        AddLogLine("Use Centroid File: " + why + "; no parts were read.", LOG_WARNING);
+}
+
+bool UseCentroidFile(std::vector<CCentroidPart>& parts)
+{
+    parts.clear();
+    std::string listFile, converterFile;
+    if (!ChooseCentroidFile(listFile, converterFile))
+        return false;
+    ReadCentroidFile(listFile, converterFile, parts);
+    return true;
+}
+
+namespace {
+
+class CCentroidFormatReader final : public IFormatReader {
+public:
+    std::string_view Name() const override { return "Centroid"; }
+    std::vector<std::string> Extensions() const override { return {}; }
+    ReadKind Kind() const override { return ReadKind::Parts; }
+    // Any list a converter reads: found by name only.
+    SniffResult Sniff(const FileProbe& file) const override
+    {
+        return file.isFolder ? SniffResult::No : SniffResult::Maybe;
+    }
+    // A list that gives no parts is logged and read all the same: the identification and the
+    // comparison go on with none.
+    bool Read(const FileProbe& file, CLayerTable&) override
+    {
+        const auto* own = FormatOptionsAs<CListConverterOptions>(file.options);
+        const auto* centroid = FormatOptionsAs<CCentroidImportOptions>(file.options);
+        std::vector<CCentroidPart> parts;
+        ReadCentroidFile(file.path, own ? own->converterFile : LastConverter(), parts);
+        if (centroid)
+            centroid->parts = std::move(parts);
+        return true;
+    }
+
+private:
+    static std::string LastConverter()
+    {
+        if (CentroidConverterList().empty())
+            ScanCentroidConverters();
+        return CUseCentroidFileModel().ConverterFile();
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<IFormatReader> MakeCentroidFormatReader() { return std::make_unique<CCentroidFormatReader>(); }

@@ -2,6 +2,7 @@
 // Use Centroid File: a centroid (pick-and-place) list turned into centroid parts by a centroid
 // converter of the centroid converter folder.
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,3 +75,18 @@ void SetCentroidImportDialogs(ICentroidImportDialogs* dialogs);
 // The commands' common part: the list scanned when empty, the dialog, the conversion. False when
 // the dialog was cancelled; else the parts (maybe none) for the comparison or the identification.
 bool UseCentroidFile(std::vector<CCentroidPart>& parts);
+// Its parts: the dialog (the converter list scanned when empty), false when cancelled; and the
+// conversion of the list file chosen, whose failure is logged and gives no parts.
+bool ChooseCentroidFile(std::string& listFile, std::string& converterFile);
+void ReadCentroidFile(const std::string& listFile, const std::string& converterFile,
+                      std::vector<CCentroidPart>& parts);
+
+// The options of the reader "Centroid": the converter chosen; back, the parts read.
+class CCentroidImportOptions final : public CListConverterOptions {
+public:
+    using CListConverterOptions::CListConverterOptions;
+    mutable std::vector<CCentroidPart> parts;
+};
+// The reader "Centroid": the parts of a centroid list (ReadCentroidFile), for its caller; the
+// design is not changed.
+std::unique_ptr<IFormatReader> MakeCentroidFormatReader();

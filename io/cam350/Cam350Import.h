@@ -2,8 +2,10 @@
 // composition root.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "io/FormatReader.h"
 #include "io/native/Cam350Port.h"
 
 class CCam350Files final : public ICam350Files {
@@ -24,3 +26,7 @@ public:
 void SetCam350Opening(ICam350Opening* opening);
 // Without one installed nothing more is opened.
 ICam350Opening& Cam350Opening();
+
+// The reader "CAM350" of the open chain (sure of a CAM350 database's first words, as the native
+// reader before it is) and of Import > CAM350: the database opened as the design.
+std::unique_ptr<IFormatReader> MakeCam350FormatReader();

@@ -1897,18 +1897,25 @@ bool SaveDesignFile(CDesignFileContext& ctx, const std::string& path)
     return SaveDesign(ctx, path, SaveKind::Design);
 }
 
-bool ExportBrindlexDesign(CDesignFileContext& ctx)
+std::optional<std::string> ChooseBrindlexExportPath(const CDesignFileContext& ctx)
 {
     const std::string& design = ctx.path.empty() ? GetEnvironment().Design().DesignName : ctx.path;
-    const std::optional<std::string> path =
-        RunFileDialog("Export Brindlex Design", std::filesystem::path(design).parent_path().string(),
-                      BuildFileFilter("Brindlex Design Files", "bxd"), "", "bxd", kFileDialogSave);
-    if (!path)
-        return false;
+    return RunFileDialog("Export Brindlex Design", std::filesystem::path(design).parent_path().string(),
+                         BuildFileFilter("Brindlex Design Files", "bxd"), "", "bxd", kFileDialogSave);
+}
+
+bool SaveBrindlexCopy(CDesignFileContext& ctx, const std::string& path)
+{
     ctx.brindlexSave = true;
-    const bool saved = SaveDesign(ctx, *path, SaveKind::ExportCopy);
+    const bool saved = SaveDesign(ctx, path, SaveKind::ExportCopy);
     ctx.brindlexSave = false;
     return saved;
+}
+
+bool ExportBrindlexDesign(CDesignFileContext& ctx)
+{
+    const std::optional<std::string> path = ChooseBrindlexExportPath(ctx);
+    return path && SaveBrindlexCopy(ctx, *path);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,9 @@ bool SaveDesignFile(CDesignFileContext& ctx, const std::string& path);
 // File > Export > Brindlex Design: asks for a ".bxd" name (starting in the design's folder) and
 // saves the design there in the sibling product's form; false when cancelled or the save failed.
 bool ExportBrindlexDesign(CDesignFileContext& ctx);
+// Its parts: the name asked for (none when cancelled), and the save of the design in that form.
+std::optional<std::string> ChooseBrindlexExportPath(const CDesignFileContext& ctx);
+bool SaveBrindlexCopy(CDesignFileContext& ctx, const std::string& path);
 
 // The file's first bytes look like a design file (a "$Header" line before anything else but
 // blank lines).

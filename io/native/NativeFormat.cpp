@@ -39,14 +39,8 @@ public:
         file.BeforeFill();
         CDesignFileContext& ctx = DocumentDesignContext(design);
         ctx.ReleaseLock(false);
-        if (cam350Port && cam350Port->IsCam350File(file.path)) {
-            ctx.cameFromCam350 = false;
-            if (!cam350Port->Open(file.path, design))
-                return false;
-            ctx.path = file.path;
-            ctx.cameFromCam350 = true;
-            return true;
-        }
+        if (cam350Port && cam350Port->IsCam350File(file.path))
+            return OpenCam350Design(*cam350Port, file.path, design);
         return ReadDesignFile(ctx, file.path) == 1;
     }
 };
@@ -63,6 +57,18 @@ public:
     }
 };
 
+// The design file in its earlier form, as a copy: the design keeps its own name and file.
+class CBrindlexFormatWriter : public IFormatWriter {
+public:
+    std::string_view Name() const override { return "Brindlex"; }
+    std::vector<std::string> Extensions() const override { return {"bxd"}; }
+    bool Write(const CLayerTable& design, const WriteRequest& request) override
+    {
+        // As the design file's writer: the save gives the layers it writes their ids.
+        return SaveBrindlexCopy(DocumentDesignContext(const_cast<CLayerTable&>(design)), request.path);
+    }
+};
+
 }  // namespace
 
 ICam350Files::~ICam350Files() = default;
@@ -71,6 +77,18 @@ ICam350Files* Cam350Files() { return cam350Port; }
 
 std::unique_ptr<IFormatReader> MakeNativeFormatReader() { return std::make_unique<CNativeFormatReader>(); }
 std::unique_ptr<IFormatWriter> MakeNativeFormatWriter() { return std::make_unique<CNativeFormatWriter>(); }
+std::unique_ptr<IFormatWriter> MakeBrindlexFormatWriter() { return std::make_unique<CBrindlexFormatWriter>(); }
+
+bool OpenCam350Design(ICam350Files& files, const std::string& path, CLayerTable& design)
+{
+    CDesignFileContext& ctx = DocumentDesignContext(design);
+    ctx.cameFromCam350 = false;
+    if (!files.Open(path, design))
+        return false;
+    ctx.path = path;
+    ctx.cameFromCam350 = true;
+    return true;
+}
 
 CDesignFileContext& DocumentDesignContext(CLayerTable& table)
 {

@@ -79,7 +79,8 @@ public:
                     list->DeleteHidden(t.dcode);
     }
     void Prepare(const tagAOTSTATE& state);
-    bool ExportLayer(int n, const tagAOTSTATE& state, const std::optional<TRct<int>>& window);
+    bool ExportLayer(int n, const tagAOTSTATE& state, const std::string& folder,
+                     const std::optional<TRct<int>>& window);
 
 private:
     tagAOTTOOL* FindTool(int ncLayer, int ncTool)
@@ -301,12 +302,13 @@ std::string CreatedByText()
     return std::string("Pradelix(TM) 16.9 ") + date;
 }
 
-bool CAotRun::ExportLayer(int n, const tagAOTSTATE& state, const std::optional<TRct<int>>& window)
+bool CAotRun::ExportLayer(int n, const tagAOTSTATE& state, const std::string& folder,
+                          const std::optional<TRct<int>>& window)
 {
     if (!m_table.IsValidLayer(n, false))
         AotFail("Invalid layer number: " + std::to_string(n + 1) + ".");
     CLayer& layer = *m_table.GetLayer(n);
-    std::string path = state.folder;
+    std::string path = folder == "." ? std::string() : folder;
     if (!path.empty() && path.back() != '/')
         path += '/';
     path += AotSafeFileName(layer);
@@ -463,16 +465,26 @@ std::string AotSafeFileName(CLayer& layer)
 
 int ExportAOTLayers(CLayerTable& table, const std::optional<TRct<int>>& window)
 {
-    tagAOTSTATE& state = AotState();
+    const tagAOTSTATE& state = AotState();
+    return ExportAOTLayers(table, state, state.folder, window);
+}
+
+std::string AotRequestFolder(const tagAOTSTATE& state) { return state.folder.empty() ? "." : state.folder; }
+
+int ExportAOTLayers(const CLayerTable& table, const tagAOTSTATE& state, const std::string& folder,
+                    const std::optional<TRct<int>>& window)
+{
     int written = 0;
     BeginAbortCheck(true);
     SetBusy(true, false);
     try {
-        CAotRun run(table);
+        // The run lays the drill hits on a scratch layer of the table, with hidden apertures it
+        // adds to the design's list for them and removes again when it ends.
+        CAotRun run(const_cast<CLayerTable&>(table));
         run.Prepare(state);
         for (const int n : state.exportLayers) {
             SetPrompt(("Export Lloyd Doyle AOT - Layer " + std::to_string(n + 1)).c_str(), "");
-            written += run.ExportLayer(n, state, window);
+            written += run.ExportLayer(n, state, folder, window);
         }
     } catch (const CAOTExportException& e) {
         ReportError(e.text, -2);
@@ -593,3 +605,25 @@ bool CAotExportModel::Ok()
     SaveAotSettings(settings);
     return true;
 }
+
+namespace {
+
+class CAotFormatWriter final : public IFormatWriter {
+public:
+    std::string_view Name() const override { return "Lloyd Doyle AOT"; }
+    std::vector<std::string> Extensions() const override { return {"aot"}; }
+    bool Write(const CLayerTable& design, const WriteRequest& request) override
+    {
+        const auto* own = FormatOptionsAs<CAotExportOptions>(request.options);
+        const tagAOTSTATE& state = own ? own->state : AotState();
+        const int written =
+            ExportAOTLayers(design, state, request.path, own ? own->window : std::optional<TRct<int>>());
+        if (own)
+            own->written = written;
+        return written > 0 && written == static_cast<int>(state.exportLayers.size());
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<IFormatWriter> MakeAotFormatWriter() { return std::make_unique<CAotFormatWriter>(); }

@@ -4,12 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/Log.h"
 #include "core/TRct.h"
+#include "io/FormatOptions.h"
+#include "io/FormatWriter.h"
 
 class CLayer;
 class CLayerTable;
@@ -50,6 +53,25 @@ std::string AotSafeFileName(CLayer& layer);
 // Exports every layer of the state's export layers; the window limits the data when given.
 // The number of files written.
 int ExportAOTLayers(CLayerTable& table, const std::optional<TRct<int>>& window);
+// The same into the folder ("" and "." the current one) with the state's layers and settings.
+int ExportAOTLayers(const CLayerTable& table, const tagAOTSTATE& state, const std::string& folder,
+                    const std::optional<TRct<int>>& window);
+
+// The options of the writer "Lloyd Doyle AOT": the state the dialog or the macro block left (the
+// layers, the drill layers, the settings) and the window; back, the number of files written. The
+// request's path is the destination folder; none: the state's folder. Without options the
+// state as it stands, without a window.
+class CAotExportOptions final : public CFormatOptions {
+public:
+    explicit CAotExportOptions(const tagAOTSTATE& exportState) : state(exportState) {}
+    const tagAOTSTATE& state;
+    std::optional<TRct<int>> window;
+    mutable int written = 0;
+};
+// The folder a request names for the state's folder ("." for the current one: a request
+// names a path).
+std::string AotRequestFolder(const tagAOTSTATE& state);
+std::unique_ptr<IFormatWriter> MakeAotFormatWriter();
 
 // The dialog "Export Lloyd Doyle AOT Netlist".
 class CAotExportModel {

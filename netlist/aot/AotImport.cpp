@@ -105,7 +105,8 @@ bool ImportAOTFile(CLayerTable& table, const std::string& path)
     return ImportAotText(table, text, name);
 }
 
-int ImportAOTFiles(CLayerTable& table, const std::vector<std::string>& paths)
+int ImportAOTFiles(CLayerTable& table, const std::vector<std::string>& paths,
+                   const std::function<bool(const std::string& path)>& readOne)
 {
     int read = 0;
     BeginAbortCheck(true);
@@ -115,7 +116,7 @@ int ImportAOTFiles(CLayerTable& table, const std::vector<std::string>& paths)
         for (const std::string& path : paths) {
             CheckAbort();
             SetPromptText(path.c_str());
-            read += ImportAOTFile(table, path);
+            read += readOne ? readOne(path) : ImportAOTFile(table, path);
         }
     } catch (const std::bad_alloc&) {
         ReportError("Memory allocation failure.", -2);
@@ -136,3 +137,22 @@ int ImportAOTFiles(CLayerTable& table, const std::vector<std::string>& paths)
     EndAbortCheck();
     return read;
 }
+
+namespace {
+
+class CAotFormatReader final : public IFormatReader {
+public:
+    std::string_view Name() const override { return "Lloyd Doyle AOT"; }
+    std::vector<std::string> Extensions() const override { return {"aot"}; }
+    ReadKind Kind() const override { return ReadKind::Netlist; }
+    // Found by name only.
+    SniffResult Sniff(const FileProbe& file) const override
+    {
+        return file.isFolder || file.head.empty() ? SniffResult::No : SniffResult::Maybe;
+    }
+    bool Read(const FileProbe& file, CLayerTable& design) override { return ImportAOTFile(design, file.path); }
+};
+
+}  // namespace
+
+std::unique_ptr<IFormatReader> MakeAotFormatReader() { return std::make_unique<CAotFormatReader>(); }

@@ -2,9 +2,13 @@
 // termination a flash carrying its AOT net number as user data.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "io/FormatReader.h"
 
 class CLayerTable;
 
@@ -13,5 +17,10 @@ class CLayerTable;
 bool ImportAOTFile(CLayerTable& table, const std::string& path);
 // The same from the file's text, the layer named name.
 bool ImportAotText(CLayerTable& table, std::string_view text, const std::string& name);
-// The menu command's loop over the chosen files; the number of files read.
-int ImportAOTFiles(CLayerTable& table, const std::vector<std::string>& paths);
+// The menu command's loop over the chosen files, each read by readOne (none: ImportAOTFile); the
+// number of files read.
+int ImportAOTFiles(CLayerTable& table, const std::vector<std::string>& paths,
+                   const std::function<bool(const std::string& path)>& readOne = {});
+
+// The reader "Lloyd Doyle AOT": one file onto a free layer (ImportAOTFile).
+std::unique_ptr<IFormatReader> MakeAotFormatReader();

@@ -38,6 +38,7 @@
 #include "nc/DrillData.h"
 #include "netlist/connectivity/NetAdjacency.h"
 #include "netlist/external/ExternalNets.h"
+#include "netlist/ipc356/IpcExportOptions.h"
 #include "netlist/ipc356/IpcRecords.h"
 #include "netshared/NetList.h"
 #include "platform/AtomicFile.h"
@@ -47,6 +48,14 @@
 namespace {
 
 constexpr long long kIpcFieldMax = 999999;
+constexpr int kIpcDefaultAdjacency = 63500;  // 0.025 inch
+
+// The drill data reads the table only, but its sets keep the table they were built from as a
+// mutable one.
+std::unique_ptr<CDrillData> DrillsOf(const CLayerTable& table)
+{
+    return std::make_unique<CDrillData>(const_cast<CLayerTable*>(&table));
+}
 
 std::uint64_t PlaceKey(const TPt<int>& p)
 {
@@ -428,10 +437,11 @@ void CIPC356FeatureGroup::DropLayerDuplicates(bool hasDrill)
 
 // ---- The exporter ---------------------------------------------------------------------------------
 
-CIPC356Export::CIPC356Export(CLayerTable& table, tagNETLIST_SETTINGS& settings) : m_table(table), m_settings(settings)
+CIPC356Export::CIPC356Export(const CLayerTable& table, const tagNETLIST_SETTINGS& settings)
+    : m_table(table), m_ownSettings(std::make_unique<tagNETLIST_SETTINGS>(settings)), m_settings(*m_ownSettings)
 {
     if (m_settings.Ipc.MaximumAdjacencyDistance < 1)
-        m_settings.Ipc.MaximumAdjacencyDistance = 63500;
+        m_settings.Ipc.MaximumAdjacencyDistance = kIpcDefaultAdjacency;
     m_metric = m_settings.Ipc.Metric != 0;
     m_radians = m_settings.Ipc.Radians != 0;
     m_layerNumbers.assign(static_cast<std::size_t>(std::max(table.GetCount(), 0)), 0);
@@ -604,7 +614,6 @@ bool CIPC356Export::ConfirmClearData()
 void CIPC356Export::LoadFeatures()
 {
     m_pads.clear();
-    m_table.GetExtents(true);
     for (int n = 0; n < m_table.GetCount(); ++n) {
         if (!IsExportLayer(n))
             continue;
@@ -936,7 +945,10 @@ bool CIPC356Export::Run()
     BeginAbortCheck(true);
     try {
         SetPromptText("Loading feature data...");
-        m_nets = &GetNets(m_table);
+        m_nets = m_table.netList.get();
+        if (!m_nets)
+            throw CCommandAbortException("IPC-D-356 export: the design's nets have not been found.", "Warning",
+                                         MSGICON_EXCLAMATION, LOG_ERROR);
         LoadFeatures();
         SetPromptText("Converting mask data...");
         LoadMasks();
@@ -1036,7 +1048,7 @@ void CIPC356AExport::WriteTestPoint(const CIPC356FeatureGroup& g)
 
 void CIPC356AExport::WriteFeatures()
 {
-    m_drills = std::make_unique<CDrillData>(&m_table);
+    m_drills = DrillsOf(m_table);
     m_drills->keepExtra = true;  // the hits themselves are needed
     m_drills->Build(&m_settings);
     for (tagIPCPADREC& p : m_pads)
@@ -1471,7 +1483,7 @@ void CIPC356BExport::WritePad(const tagIPCPADREC& p, const char* covered, const 
 
 void CIPC356BExport::WriteFeatures()
 {
-    m_drills = std::make_unique<CDrillData>(&m_table);
+    m_drills = DrillsOf(m_table);
     m_drills->keepExtra = true;  // the hits themselves are needed
     m_drills->Build(&m_settings);
     for (tagIPCPADREC& p : m_pads)
@@ -1682,7 +1694,21 @@ void CIPC356BExport::WriteConductors()
     }
 }
 
+void PrepareIpc356Export(CLayerTable& table, tagNETLIST_SETTINGS& settings)
+{
+    if (settings.Ipc.MaximumAdjacencyDistance < 1)
+        settings.Ipc.MaximumAdjacencyDistance = kIpcDefaultAdjacency;
+    table.GetExtents(true);
+    GetNets(table);
+}
+
 std::unique_ptr<CIPC356Export> MakeIpc356Exporter(CLayerTable& table, tagNETLIST_SETTINGS& settings)
+{
+    PrepareIpc356Export(table, settings);
+    return MakeIpc356Exporter(static_cast<const CLayerTable&>(table), static_cast<const tagNETLIST_SETTINGS&>(settings));
+}
+
+std::unique_ptr<CIPC356Export> MakeIpc356Exporter(const CLayerTable& table, const tagNETLIST_SETTINGS& settings)
 {
     switch (settings.Ipc.Format) {
     case 0:
@@ -1694,3 +1720,35 @@ std::unique_ptr<CIPC356Export> MakeIpc356Exporter(CLayerTable& table, tagNETLIST
         return nullptr;
     }
 }
+
+namespace {
+
+class CIpc356FormatWriter final : public IFormatWriter {
+public:
+    std::string_view Name() const override { return "IPC-D-356"; }
+    std::vector<std::string> Extensions() const override
+    {
+        return {FirstListItem(GetEnvironment().ExtensionSettings.Lists[kExtIpc356A]), "356"};
+    }
+    bool Write(const CLayerTable& design, const WriteRequest& request) override
+    {
+        const auto* own = FormatOptionsAs<CIpc356ExportOptions>(request.options);
+        tagNETLIST_SETTINGS settings = own ? own->settings : GetCurrentExportSettings();
+        if (own)
+            settings.Ipc.Format = own->revision;
+        settings.OutFile = request.path;
+        const std::unique_ptr<CIPC356Export> exporter = MakeIpc356Exporter(design, settings);
+        if (!exporter)
+            return false;
+        if (!exporter->ConfirmClearData()) {
+            if (own)
+                own->cancelled = true;
+            return false;
+        }
+        return exporter->Run();
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<IFormatWriter> MakeIpc356FormatWriter() { return std::make_unique<CIpc356FormatWriter>(); }

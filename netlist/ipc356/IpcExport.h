@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/TPt.h"
+#include "io/FormatWriter.h"
 
 class CAtomicFile;
 class CDbItem;
@@ -116,7 +117,9 @@ private:
 // The base of the three variants: the file, the pads, the layer numbers and the name map.
 class CIPC356Export {
 public:
-    CIPC356Export(CLayerTable& table, tagNETLIST_SETTINGS& settings);
+    // The export of the table's layers and nets (the table's net list found beforehand: see
+    // PrepareIpc356Export) with a copy of the settings.
+    CIPC356Export(const CLayerTable& table, const tagNETLIST_SETTINGS& settings);
     virtual ~CIPC356Export();
     CIPC356Export(const CIPC356Export&) = delete;
     CIPC356Export& operator=(const CIPC356Export&) = delete;
@@ -182,7 +185,8 @@ protected:
     void CollectConductors(std::vector<CDbItem*>& out, bool withRaster) const;
     std::vector<PathEdge> ItemEdges(CDbItem& item) const;
 
-    CLayerTable& m_table;
+    const CLayerTable& m_table;
+    std::unique_ptr<tagNETLIST_SETTINGS> m_ownSettings;
     tagNETLIST_SETTINGS& m_settings;
     bool m_metric = false;
     bool m_radians = false;
@@ -240,8 +244,17 @@ private:
     void WritePlaneOutline(const CZandroPEdgeList* contour, std::string line);
 };
 
-// The exporter of a format (0 and 1 IPC-D-356A, 2 IPC-D-356B); null for any other.
+// What an export reads of the design made ready: the extents recomputed, the net list found, an
+// adjacency distance below 1 the default in the settings.
+void PrepareIpc356Export(CLayerTable& table, tagNETLIST_SETTINGS& settings);
+// The exporter of a format (0 and 1 IPC-D-356A, 2 IPC-D-356B); null for any other. The first
+// makes the design ready; the second takes it ready.
 std::unique_ptr<CIPC356Export> MakeIpc356Exporter(CLayerTable& table, tagNETLIST_SETTINGS& settings);
+std::unique_ptr<CIPC356Export> MakeIpc356Exporter(const CLayerTable& table, const tagNETLIST_SETTINGS& settings);
+
+// The writer "IPC-D-356": the export of the options' record (CIpc356ExportOptions; none: the
+// current export settings) to the request's path. The design's net list must have been found.
+std::unique_ptr<IFormatWriter> MakeIpc356FormatWriter();
 
 // The log line of a coordinate that does not fit the six-digit field.
 std::string IpcCoordinateOverflowText(const TPt<int>& p);

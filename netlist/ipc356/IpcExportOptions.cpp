@@ -80,6 +80,11 @@ tagNETLIST_SETTINGS& GetCurrentExportSettings()
     return s ? *s : GetDesignEnv().Netlists[0];
 }
 
+CIpc356ExportOptions::CIpc356ExportOptions(const tagNETLIST_SETTINGS& record)
+    : settings(record), revision(record.Ipc.Format)
+{
+}
+
 CExport356ADialog::CExport356ADialog(CLayerTable& table, tagNETLIST_SETTINGS& settings, bool flyingProbe,
                                      bool macroEditing)
     : m_table(table), m_settings(settings), m_flyingProbe(flyingProbe), m_macroEditing(macroEditing)

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "io/FormatOptions.h"
+
 class CLayerTable;
 struct tagNETLIST_SETTINGS;
 
@@ -23,6 +25,17 @@ void SetCurrentExportSettings(tagNETLIST_SETTINGS& settings);
 void ClearCurrentExportSettings();
 tagNETLIST_SETTINGS& GetCurrentExportSettings();
 bool HasCurrentExportSettings();
+
+// The options of the writer "IPC-D-356": the record the window or the macro block filled and the
+// revision it chose (0 and 1 IPC-D-356A, 2 IPC-D-356B); back, whether the question about clear
+// conductor data was answered Cancel (nothing written, nothing to tell).
+class CIpc356ExportOptions final : public CFormatOptions {
+public:
+    explicit CIpc356ExportOptions(const tagNETLIST_SETTINGS& record);
+    const tagNETLIST_SETTINGS& settings;
+    int revision = 1;
+    mutable bool cancelled = false;
+};
 
 class CExport356ADialog {
 public:

@@ -978,3 +978,34 @@ Ipc356Variant ImportIPC356(CLayerTable& table, const std::string& path, bool int
         *outcome = done;
     return variant;
 }
+
+namespace {
+
+class CIpc356FormatReader final : public IFormatReader {
+public:
+    std::string_view Name() const override { return "IPC-D-356"; }
+    std::vector<std::string> Extensions() const override
+    {
+        return {FirstListItem(GetEnvironment().ExtensionSettings.Lists[kExtIpc356A]), "356"};
+    }
+    ReadKind Kind() const override { return ReadKind::Netlist; }
+    // Found by name only: any text file may be a netlist.
+    SniffResult Sniff(const FileProbe& file) const override
+    {
+        return file.isFolder || file.head.empty() ? SniffResult::No : SniffResult::Maybe;
+    }
+    bool Read(const FileProbe& file, CLayerTable& design) override
+    {
+        Ipc356ImportOutcome outcome;
+        const Ipc356Variant variant = ImportIPC356(design, file.path, file.interactive, &outcome);
+        if (const auto* own = FormatOptionsAs<CIpc356ImportOptions>(file.options)) {
+            own->variant = variant;
+            own->outcome = outcome;
+        }
+        return outcome.replaced;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<IFormatReader> MakeIpc356FormatReader() { return std::make_unique<CIpc356FormatReader>(); }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/TPt.h"
+#include "io/FormatOptions.h"
+#include "io/FormatReader.h"
 #include "netlist/ipc356/IpcRecords.h"
 
 class CExternalNets;
@@ -171,6 +173,17 @@ struct Ipc356ImportOutcome {
 // only logs them. The variant read; None when the file could not be opened.
 Ipc356Variant ImportIPC356(CLayerTable& table, const std::string& path, bool interactive,
                            Ipc356ImportOutcome* outcome = nullptr);
+
+// The reader "IPC-D-356" of the design's external nets (the import above). Its options say whether
+// the keyword merges (a merge reads as an import: the file's nets replace the design's) and bring
+// back what the import did; a read counts as done when the design's nets were replaced.
+class CIpc356ImportOptions final : public CFormatOptions {
+public:
+    bool merge = false;
+    mutable Ipc356Variant variant = Ipc356Variant::None;
+    mutable Ipc356ImportOutcome outcome;
+};
+std::unique_ptr<IFormatReader> MakeIpc356FormatReader();
 
 // The name of the file that collects the record errors of an import.
 constexpr const char* kIpcImportErrorFile = "IPCImportErrors.txt";

@@ -223,6 +223,7 @@ bool WriteFixtureIpcNetFile(CLayerTable& table, const std::string& path)
     s.Ipc.MaximumAdjacencyDistance = 0;
     s.Ipc.PadstackTolerance = 10000;
     s.OutFile = FixturePath(path);
+    PrepareIpc356Export(table, s);
     CIPC356AExport exporter(table, s);
     if (exporter.Run())
         return true;
