@@ -8,7 +8,9 @@
 #include "io/native/NativeFormat.h"
 #include "io/nc/NcFormats.h"
 #include "io/odb/read/OdbImport.h"
+#include "io/odb/write/OdbExportRun.h"
 #include "io/odbx/read/OdbxImport.h"
+#include "io/odbx/write/OdbxExporter.h"
 #include "io/pads/PadsImport.h"
 
 void RegisterFileFormats()
@@ -36,6 +38,8 @@ void RegisterFileFormats()
     // family).
     // -- DXF, HP-GL, BARCO DPF, plots and bitmaps
     // -- ODB++ and ODB++(X)
+    formats.AddWriter(MakeOdbFormatWriter());
+    formats.AddWriter(MakeOdbxFormatWriter());
     // -- IPC-2581, GenCAD, PADS ASCII, FATF
     // -- NC, Gerber, aperture and tool lists, IPC-D-350
     // -- IPC-D-356, AOT, IDF, BOM and centroid lists, CAM350, stack-ups, the design file
