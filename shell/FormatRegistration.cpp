@@ -38,6 +38,9 @@ void RegisterFileFormats()
     // family).
     // -- DXF, HP-GL, BARCO DPF, plots and bitmaps
     // -- ODB++ and ODB++(X)
+    formats.AddReader(MakeOdbEdaNetlistFormatReader());
+    formats.AddReader(MakeOdbCadnetNetlistFormatReader());
+    formats.AddReader(MakeOdbxNetlistFormatReader());
     formats.AddWriter(MakeOdbFormatWriter());
     formats.AddWriter(MakeOdbxFormatWriter());
     // -- IPC-2581, GenCAD, PADS ASCII, FATF
