@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
+#include "appsvc/Messages.h"
 #include "appsvc/ShellUtils.h"
 #include "io/FormatRegistry.h"
 #include "layers/LayerTable.h"
-#include "platform/UiPort.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
