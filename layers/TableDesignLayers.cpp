@@ -65,7 +65,7 @@ public:
         CLayerTable* t = owner ? owner : GetLayerTable();
         return t->GetExtents(false);
     }
-    std::unique_ptr<CPolygon> GetBorderOutline(CLayerTable* owner, bool centreline) override
+    std::unique_ptr<CPolygon> GetBorderOutline(const CLayerTable* owner, bool centreline) override
     {
         return std::unique_ptr<CPolygon>(GetBoardOutline(owner ? owner : GetLayerTable(), centreline));
     }

@@ -22,7 +22,7 @@ void SetDesignLayers(IDesignLayers* layers) { port.Install(layers); }
 
 CApertureList* CNullDesignLayers::GetApertureList(CLayerTable*) { return GetDesignApertureList(); }
 
-std::unique_ptr<CPolygon> CNullDesignLayers::GetBorderOutline(CLayerTable*, bool) { return nullptr; }
+std::unique_ptr<CPolygon> CNullDesignLayers::GetBorderOutline(const CLayerTable*, bool) { return nullptr; }
 
 bool CNullDesignLayers::AddItemToLayer(CLayer* layer, CDbItem& item)
 {

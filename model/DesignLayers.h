@@ -55,7 +55,7 @@ public:
     virtual TRct<int> GetDesignExtents(CLayerTable* owner) = 0;
     // The outline of the design's border layer (centreline set: without the line width); null
     // when the design has no border layer or its items close no outline.
-    virtual std::unique_ptr<CPolygon> GetBorderOutline(CLayerTable* owner, bool centreline) = 0;
+    virtual std::unique_ptr<CPolygon> GetBorderOutline(const CLayerTable* owner, bool centreline) = 0;
     // The layer's unique id (0 for none) and type; a layer type's display name and the type a
     // name stands for (panel images map layers by id and write their types by name).
     virtual uint32_t GetLayerId(CLayer* layer) = 0;
@@ -103,7 +103,7 @@ public:
     int GetLayerColour(CLayer*, bool) override { return 0; }
     TRct<int> GetLayerExtents(CLayer*, bool) override { return TRct<int>::Empty(); }
     TRct<int> GetDesignExtents(CLayerTable*) override { return TRct<int>::Empty(); }
-    std::unique_ptr<CPolygon> GetBorderOutline(CLayerTable*, bool) override;
+    std::unique_ptr<CPolygon> GetBorderOutline(const CLayerTable*, bool) override;
     uint32_t GetLayerId(CLayer*) override { return 0; }
     int GetLayerType(CLayer*) override { return kOtherLayerType; }
     const char* GetLayerTypeName(int) override { return "Other"; }

@@ -2,14 +2,17 @@
 #include "shell/CadImportCommands.h"
 
 #include <string>
+#include <string_view>
 
 #include "appsvc/ServicePorts.h"
+#include "io/FormatRegistry.h"
 #include "io/gencad/read/GenCADImport.h"
 #include "io/import/cad/CadImportSteps.h"
 #include "io/import/cad/EdaImport.h"
 #include "io/import/cad/ImportOptions.h"
 #include "io/ipc2581/read/Ipc2581Import.h"
 #include "io/ipc2581/read/Ipc2581Stackup.h"
+#include "io/odb/read/CadnetNetlist.h"
 #include "io/odb/read/OdbImport.h"
 #include "io/odbx/read/OdbxImport.h"
 #include "io/pads/PadsImport.h"
@@ -72,6 +75,38 @@ void Recorded(const CadImportOutcome& outcome)
         RecordNetlistKeyword(0);
 }
 
+// An ODB++ or ODB++(X) import through the program's registry onto the current design, a person
+// waiting for it.
+bool ImportOdbByName(std::string_view reader, const std::string& path, const CFormatOptions* options)
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design)
+        return false;
+    FileProbe request;
+    request.path = path;
+    request.options = options;
+    request.interactive = true;
+    return FileFormats().Import(reader, request, *design);
+}
+
+// The file the options window names goes to the reader as it is, unprobed: without the outside
+// reader every file, one that is not there too, meets its "not installed" message.
+CadImportOutcome ImportOdbxCommand()
+{
+    COdbxImportOptions options;
+    const auto file = ChooseOdbxImport(ShowOdbxOptions, options);
+    CLayerTable* design = GetLayerTable();
+    IFormatReader* reader = FileFormats().FindReader("ODB++(X)");
+    if (!file || !design || !reader)
+        return CadImportOutcome();
+    FileProbe request;
+    request.path = *file;
+    request.options = &options;
+    request.interactive = true;
+    CFormatRegistry::ReadWith(*reader, request, *design);
+    return options.outcome;
+}
+
 }  // namespace
 
 IImportedDesignHost& ProgramImportedDesignHost()
@@ -91,11 +126,30 @@ void RegisterCadImportCommands()
     RegisterCommandOperation(1850, [](int) { Recorded(ImportPADS(nullptr, ShowOptions)); });
     RegisterCommandOperation(1867, [](int) { ImportPADSNetlist(); });
     RegisterCommandOperation(1869, [](int) { ImportGenCAD(nullptr); });
-    RegisterCommandOperation(1849, [](int) { Recorded(ImportODBX(ShowOdbxOptions)); });
-    RegisterCommandOperation(1865, [](int) { ImportODBXNetlist(); });
-    RegisterCommandOperation(1848, [](int) { Recorded(ImportODBJob(nullptr, ShowOdbOptions)); });
-    RegisterCommandOperation(1863, [](int) { ImportODBCadnetCommand(); });
-    RegisterCommandOperation(1864, [](int) { ImportODBEdaNetlist(); });
+    RegisterCommandOperation(1849, [](int) { Recorded(ImportOdbxCommand()); });
+    RegisterCommandOperation(1865, [](int) {
+        if (const auto file = ChooseOdbxNetlistFile())
+            ImportOdbByName("ODB++(X) Netlist", *file, nullptr);
+    });
+    RegisterCommandOperation(1848, [](int) {
+        std::string job;
+        COdbImportOptions options;
+        if (!ChooseOdbJobImport(nullptr, ShowOdbOptions, job, options))
+            return;
+        ImportOdbByName("ODB++", job, &options);
+        Recorded(options.outcome);
+    });
+    RegisterCommandOperation(1863, [](int) {
+        CLayerTable* design = GetLayerTable();
+        if (!design)
+            return;
+        if (const auto job = ChooseOdbCadnetJob(*design))
+            ImportOdbByName("ODB++ CADnet Netlist", *job, nullptr);
+    });
+    RegisterCommandOperation(1864, [](int) {
+        if (const auto job = ChooseOdbEdaNetlistJob())
+            ImportOdbByName("ODB++ EDA Netlist", *job, nullptr);
+    });
     RegisterCommandOperation(1847, [](int) {
         CadImportOutcome outcome;
         ImportIpc2581(nullptr, ShowOptions, NoShiftKey, &outcome);

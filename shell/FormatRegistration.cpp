@@ -15,7 +15,9 @@
 #include "io/nc/NcExport.h"
 #include "io/nc/NcFormats.h"
 #include "io/odb/read/OdbImport.h"
+#include "io/odb/write/OdbExportRun.h"
 #include "io/odbx/read/OdbxImport.h"
+#include "io/odbx/write/OdbxExporter.h"
 #include "io/pads/PadsImport.h"
 #include "netlist/aot/AotExport.h"
 #include "netlist/aot/AotImport.h"
@@ -47,6 +49,11 @@ void RegisterFileFormats()
     // family).
     // -- DXF, HP-GL, BARCO DPF, plots and bitmaps
     // -- ODB++ and ODB++(X)
+    formats.AddReader(MakeOdbEdaNetlistFormatReader());
+    formats.AddReader(MakeOdbCadnetNetlistFormatReader());
+    formats.AddReader(MakeOdbxNetlistFormatReader());
+    formats.AddWriter(MakeOdbFormatWriter());
+    formats.AddWriter(MakeOdbxFormatWriter());
     // -- IPC-2581, GenCAD, PADS ASCII, FATF
     // -- NC, Gerber, aperture and tool lists, IPC-D-350
     // Onto layers of the open design: one Gerber or NC file (the batch import and the merges).

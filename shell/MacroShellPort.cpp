@@ -77,6 +77,7 @@
 #include "io/import/cad/ImportOptions.h"
 #include "io/ipc2581/read/Ipc2581Import.h"
 #include "io/ipc2581/read/Ipc2581Stackup.h"
+#include "io/FormatRegistry.h"
 #include "io/odb/read/OdbImport.h"
 #include "io/odb/read/OdbJobArchive.h"
 #include "io/import/cad/StepChooser.h"
@@ -902,10 +903,14 @@ std::vector<std::string> CProgramMacroShell::OdbSteps(const std::string& jobFold
 bool CProgramMacroShell::ImportOdb(const std::string& jobFolder, const std::string& step, int dataLevel,
                                    bool assignNets)
 {
-    const bool cadnet = dataLevel == CImportODBDialogModel::Cadnet;
-    const bool eda = dataLevel == CImportODBDialogModel::EdaData;
-    const bool graphicsOnly = dataLevel == CImportODBDialogModel::GraphicsOnly;
-    return ImportODBJobForMacro(jobFolder, step, cadnet, assignNets && eda, graphicsOnly, eda);
+    CLayerTable* design = GetLayerTable();
+    if (jobFolder.empty() || !design)
+        return false;
+    const COdbImportOptions options = COdbImportOptions::FromDataLevel(dataLevel, assignNets, step);
+    FileProbe request;
+    request.path = jobFolder;
+    request.options = &options;
+    return FileFormats().Import("ODB++", request, *design);
 }
 
 void CProgramMacroShell::DeleteOdbFolder(const std::string& folder)

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "appsvc/ShellUtils.h"
+#include "io/FormatRegistry.h"
 #include "io/odb/write/OdbExportRun.h"
+#include "io/odb/write/OdbExporter.h"
 #include "layers/LayerTable.h"
 #include "shell/CommandState.h"
 #include "shell/FolderChoice.h"
@@ -25,7 +27,16 @@ bool FileExportOdb()
     views.browseFolder = ChooseFolder;
     if (IWindowDialogs* dialogs = WindowDialogs())
         views.showDialog = [dialogs](CExportODBDialog& dialog) { return dialogs->ShowExportOdb(dialog); };
-    return RunOdbExportCommand(*design, GetDesignPath(), views);
+    std::string folder;
+    CODBExportOptions options;
+    if (!AskOdbExport(*design, GetDesignPath(), views, folder, options))
+        return false;
+    const TFormatOptions<CODBExportOptions> chosen(options);
+    WriteRequest request;
+    request.path = folder;
+    request.options = &chosen;
+    request.interactive = true;
+    return FileFormats().Export("ODB++", *design, request);
 }
 
 void RegisterOdbExportCommand()

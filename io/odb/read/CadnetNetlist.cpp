@@ -285,24 +285,44 @@ void CadnetFailed(const std::string& message)
     AddLogLine(message, LOG_WARNING);
 }
 
+// The layer the external nets go to: the design's External Net layer, else a free one (the table
+// grown when it has none); null, said in the log, when there is none.
+CLayer* ExternalNetLayerFor(CLayerTable& table)
+{
+    CLayer* layer = table.FindLayerByType(LT_EXTERNAL_NET);
+    if (!layer)
+        layer = table.GetFreeLayer(true);
+    if (!layer)
+        AddLogLine("Not enough layers available for external nets.\n", LOG_ERROR);
+    return layer;
+}
+
+std::optional<std::string> AskCadnetJob()
+{
+    return RunFileDialog("Select ODB++ Job File or Folder", CadnetInitialFolder(),
+                         "ODB++ Job Files (*.tar;*.tgz;*.gz;*.bz2;*.Z;*.zip;*.rar)|*.tar;*.tgz;*.gz;"
+                         "*.bz2;*.Z;*.zip;*.rar",
+                         "", "tgz", kFileDialogAcceptFolder);
+}
+
 }  // namespace
+
+std::optional<std::string> ChooseOdbCadnetJob(CLayerTable& table)
+{
+    if (!ExternalNetLayerFor(table))
+        return std::nullopt;
+    return AskCadnetJob();
+}
 
 bool ImportODBCadnetNetlist(CLayerTable& table, const std::string& jobIn, const std::string& step)
 {
-    CLayer* layer = table.FindLayerByType(LT_EXTERNAL_NET);
-    const bool haveLayer = layer != nullptr;
+    const bool haveLayer = table.FindLayerByType(LT_EXTERNAL_NET) != nullptr;
+    CLayer* layer = ExternalNetLayerFor(table);
     if (!layer)
-        layer = table.GetFreeLayer(true);
-    if (!layer) {
-        AddLogLine("Not enough layers available for external nets.\n", LOG_ERROR);
         return false;
-    }
     std::string job = jobIn;
     if (job.empty()) {
-        const auto chosen = RunFileDialog("Select ODB++ Job File or Folder", CadnetInitialFolder(),
-                                          "ODB++ Job Files (*.tar;*.tgz;*.gz;*.bz2;*.Z;*.zip;*.rar)|*.tar;*.tgz;*.gz;"
-                                          "*.bz2;*.Z;*.zip;*.rar",
-                                          "", "tgz", kFileDialogAcceptFolder);
+        const auto chosen = AskCadnetJob();
         if (!chosen)
             return false;
         job = *chosen;

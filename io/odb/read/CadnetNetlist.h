@@ -2,6 +2,7 @@
 // The CADnet netlist of an ODB++ step (steps/<step>/netlists/cadnet/netlist): its nets and their
 // points, read aside so that a bad record leaves what the design holds untouched.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,9 @@ std::unique_ptr<CExternalNets> MakeCadnetExternalNets(const CadnetNetlist& netli
 // step chooser asks. An archive is unpacked for the read and removed again. False, the design's
 // nets untouched, on any failure (its reason in a box and the log).
 bool ImportODBCadnetNetlist(CLayerTable& table, const std::string& job, const std::string& step);
+// Command 1863's question: the job, through the file-or-folder dialog; nothing for Cancel, and
+// nothing asked when the design has no layer for external nets (said in the log).
+std::optional<std::string> ChooseOdbCadnetJob(CLayerTable& table);
 // The netlist path of a job and step; without a step the job's only one, or the chooser's
 // choice; empty when there is none.
 std::string GetCadnetNetlistPath(const std::string& jobFolder, const std::string& step);

@@ -10,6 +10,7 @@
 #include "appsvc/StatusServices.h"
 #include "core/Log.h"
 #include "core/StringTable.h"
+#include "io/FormatRegistry.h"
 #include "io/ReadLosses.h"
 #include "io/import/cad/ApertureCallbacks.h"
 #include "io/odb/read/CadnetNetlist.h"
@@ -184,47 +185,116 @@ bool CImportODB::ReadNetsFromDesign()
 
 // ---- The commands and the macro's entry ---------------------------------------------------------
 
-CadImportOutcome ImportODBJob(const std::string* path, const OdbOptionsShow& show)
+COdbImportOptions COdbImportOptions::FromDialog(const CImportODBDialogModel& dialog)
 {
-    CadImportOutcome outcome;
-    std::string file;
-    if (path) {
-        file = *path;
-    } else {
-        const auto chosen = ChooseOdbJob(kOdbJobFilter);
-        if (!chosen)
-            return outcome;
-        file = *chosen;
-    }
-    // The options are asked also for a job the open chain named.
-    CImportODBDialogModel dialog;
-    if (show && !show(dialog))
-        return outcome;
-    dialog.Ok();
-    Options().paths.SetText("Import ODB", file);
+    COdbImportOptions options;
     const int option = dialog.GetOption();
-    CImportODB importer(file, path != nullptr, option != CImportODBDialogModel::EdaData, false);
+    options.graphicsOnly = option != CImportODBDialogModel::EdaData;
+    options.assignEda = option == CImportODBDialogModel::EdaData && dialog.Assign();
+    options.cadnet = option == CImportODBDialogModel::Cadnet;
+    options.generate = dialog.Generate();
+    options.compare = dialog.Compare();
+    return options;
+}
+
+COdbImportOptions COdbImportOptions::FromDataLevel(int dataLevel, bool assignNets, std::string step)
+{
+    COdbImportOptions options;
+    options.step = std::move(step);
+    options.graphicsOnly = dataLevel == CImportODBDialogModel::GraphicsOnly;
+    options.cadnet = dataLevel == CImportODBDialogModel::Cadnet;
+    options.assignEda = assignNets && dataLevel == CImportODBDialogModel::EdaData;
+    return options;
+}
+
+namespace {
+
+// The job opened as the program's design, then the nets its options ask for; true when opened.
+bool ImportOdbJobAsDesign(const std::string& job, const COdbImportOptions& options)
+{
+    options.outcome = CadImportOutcome();
+    CImportODB importer = options.step.empty() ? CImportODB(job, options.openedByDocument, options.graphicsOnly, false)
+                                               : CImportODB(job, options.step, options.graphicsOnly, false);
     BeginOdbStatus("Import ODB++", "Begin Import ODB++");
-    outcome.opened = importer.Execute();
-    if (outcome.opened) {
+    options.outcome.opened = importer.Execute();
+    if (options.outcome.opened) {
         // The chosen nets are imported whether or not a netlist is generated afterwards.
-        bool go = dialog.Generate();
-        if (option == CImportODBDialogModel::EdaData && dialog.Assign())
+        bool go = options.generate;
+        if (options.assignEda)
             go = ConvertNetsToExternal(nullptr, 0) && go;
-        if (option == CImportODBDialogModel::Cadnet && !importer.StepName().empty()) {
+        if (options.cadnet && !importer.StepName().empty()) {
             CLayerTable* table = GetLayerTable();
-            go = table && ImportODBCadnetNetlist(*table, file, importer.StepName()) && go;
+            go = table && ImportODBCadnetNetlist(*table, job, importer.StepName()) && go;
         }
         if (go && GenerateNetlist(1848)) {
-            outcome.generatedNetlist = true;
-            if (dialog.Compare())
+            options.outcome.generatedNetlist = true;
+            if (options.compare)
                 RunNetlistCompare();
         }
         if (CLayerTable* design = GetLayerTable())
             UpdateImportedPanelSize(*design);
     }
     EndOdbStatus("End Import ODB++");
-    return outcome;
+    return options.outcome.opened;
+}
+
+bool ImportOdbEdaNets(const std::string& job)
+{
+    CImportODB importer(job, false, false, true);
+    BeginOdbStatus("Import ODB++ EDA Netlist", "Begin Import ODB++ EDA Netlist");
+    const bool ok = importer.Import() && importer.ReadNetsFromDesign();
+    EndOdbStatus("End Import ODB++ EDA Netlist");
+    return ok;
+}
+
+// Read by the format's own reader on the current design, as the program's registry reads.
+bool ReadWithOwnReader(std::unique_ptr<IFormatReader> reader, const std::string& path,
+                       const CFormatOptions* options)
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design)
+        return false;
+    const std::string name(reader->Name());
+    CFormatRegistry own;
+    own.AddReader(std::move(reader));
+    FileProbe request;
+    request.path = path;
+    request.options = options;
+    return own.Import(name, request, *design);
+}
+
+}  // namespace
+
+bool ChooseOdbJobImport(const std::string* path, const OdbOptionsShow& show, std::string& job,
+                        COdbImportOptions& options)
+{
+    if (path) {
+        job = *path;
+    } else {
+        const auto chosen = ChooseOdbJob(kOdbJobFilter);
+        if (!chosen)
+            return false;
+        job = *chosen;
+    }
+    // The options are asked also for a job the open chain named.
+    CImportODBDialogModel dialog;
+    if (show && !show(dialog))
+        return false;
+    dialog.Ok();
+    Options().paths.SetText("Import ODB", job);
+    options = COdbImportOptions::FromDialog(dialog);
+    options.openedByDocument = path != nullptr;
+    return true;
+}
+
+CadImportOutcome ImportODBJob(const std::string* path, const OdbOptionsShow& show)
+{
+    std::string job;
+    COdbImportOptions options;
+    if (!ChooseOdbJobImport(path, show, job, options))
+        return CadImportOutcome();
+    ReadWithOwnReader(MakeOdbFormatReader(), job, &options);
+    return options.outcome;
 }
 
 bool ImportODBJobForMacro(const std::string& job, const std::string& step, bool cadnet, bool assign, bool graphicsOnly,
@@ -232,41 +302,26 @@ bool ImportODBJobForMacro(const std::string& job, const std::string& step, bool 
 {
     if (job.empty())
         return false;
-    CImportODB importer(job, step, graphicsOnly, false);
-    BeginOdbStatus("Import ODB++", "Begin Import ODB++");
-    const bool ok = importer.Execute();
-    if (ok) {
-        CLayerTable* table = GetLayerTable();
-        if (cadnet && !importer.StepName().empty()) {
-            if (table)
-                ImportODBCadnetNetlist(*table, job, importer.StepName());
-        } else if (assign && eda) {
-            ConvertNetsToExternal(nullptr, 0);
-        }
-        if (table)
-            UpdateImportedPanelSize(*table);
-    }
-    EndOdbStatus("End Import ODB++");
-    return ok;
+    COdbImportOptions options;
+    options.step = step;
+    options.graphicsOnly = graphicsOnly;
+    options.cadnet = cadnet;
+    options.assignEda = assign && eda && !cadnet;
+    return ReadWithOwnReader(MakeOdbFormatReader(), job, &options);
+}
+
+std::optional<std::string> ChooseOdbEdaNetlistJob()
+{
+    auto chosen = ChooseOdbJob(kOdbNetlistFilter);
+    if (chosen)
+        Options().paths.SetText("Import ODB", *chosen);
+    return chosen;
 }
 
 bool ImportODBEdaNetlist()
 {
-    const auto chosen = ChooseOdbJob(kOdbNetlistFilter);
-    if (!chosen)
-        return false;
-    Options().paths.SetText("Import ODB", *chosen);
-    CImportODB importer(*chosen, false, false, true);
-    BeginOdbStatus("Import ODB++ EDA Netlist", "Begin Import ODB++ EDA Netlist");
-    const bool ok = importer.Import() && importer.ReadNetsFromDesign();
-    EndOdbStatus("End Import ODB++ EDA Netlist");
-    return ok;
-}
-
-bool ImportODBCadnetCommand()
-{
-    CLayerTable* table = GetLayerTable();
-    return table && ImportODBCadnetNetlist(*table, std::string(), std::string());
+    const auto chosen = ChooseOdbEdaNetlistJob();
+    return chosen && ReadWithOwnReader(MakeOdbEdaNetlistFormatReader(), *chosen, nullptr);
 }
 
 // ---- The open chain's reader --------------------------------------------------------------------
@@ -283,6 +338,8 @@ public:
     }
     bool Read(const FileProbe& file, CLayerTable& design) override
     {
+        if (const auto* chosen = FormatOptionsAs<COdbImportOptions>(file.options))
+            return ImportOdbJobAsDesign(file.path, *chosen);
         const std::string temp = ImportTempPath(CImportODB::kTempName);
         std::string step;
         bool ok = ImportOdbJobFile(file.path, step, false, false, temp);
@@ -299,6 +356,40 @@ public:
     }
 };
 
+// The netlist readers take a job as the open chain's reader does; they are found by name only.
+class COdbEdaNetlistFormatReader final : public IFormatReader {
+public:
+    std::string_view Name() const override { return "ODB++ EDA Netlist"; }
+    std::vector<std::string> Extensions() const override { return {"tgz", "tar", "gz", "bz2", "z", "zip", "rar"}; }
+    ReadKind Kind() const override { return ReadKind::Netlist; }
+    SniffResult Sniff(const FileProbe& file) const override
+    {
+        return IsODBArchive(file.path) ? SniffResult::Sure : SniffResult::No;
+    }
+    // The nets become the open design's external nets; the design itself stays.
+    bool Read(const FileProbe& file, CLayerTable&) override { return ImportOdbEdaNets(file.path); }
+};
+
+class COdbCadnetNetlistFormatReader final : public IFormatReader {
+public:
+    std::string_view Name() const override { return "ODB++ CADnet Netlist"; }
+    std::vector<std::string> Extensions() const override { return {"tgz", "tar", "gz", "bz2", "z", "zip", "rar"}; }
+    ReadKind Kind() const override { return ReadKind::Netlist; }
+    SniffResult Sniff(const FileProbe& file) const override
+    {
+        return IsODBArchive(file.path) ? SniffResult::Sure : SniffResult::No;
+    }
+    bool Read(const FileProbe& file, CLayerTable& design) override
+    {
+        return ImportODBCadnetNetlist(design, file.path, std::string());
+    }
+};
+
 }  // namespace
 
 std::unique_ptr<IFormatReader> MakeOdbFormatReader() { return std::make_unique<COdbFormatReader>(); }
+std::unique_ptr<IFormatReader> MakeOdbEdaNetlistFormatReader() { return std::make_unique<COdbEdaNetlistFormatReader>(); }
+std::unique_ptr<IFormatReader> MakeOdbCadnetNetlistFormatReader()
+{
+    return std::make_unique<COdbCadnetNetlistFormatReader>();
+}

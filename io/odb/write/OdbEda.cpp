@@ -164,7 +164,7 @@ void SortOdbNetEntries(std::vector<CODBNetEntry>& entries)
     entries.swap(sorted);
 }
 
-void CODBExporter::CollectParts(CLayerTable& table)
+void CODBExporter::CollectParts(const CLayerTable& table)
 {
     m_topParts.clear();
     m_bottomParts.clear();
@@ -202,7 +202,7 @@ CODBNetEntry* CODBExporter::AddNetEntry(CDbItem& item, int layer, int feature)
     return &m_nets[it->second].entries.back();
 }
 
-void CODBExporter::WriteEdaData(CLayerTable& table, const std::string& folder)
+void CODBExporter::WriteEdaData(const CLayerTable& table, const std::string& folder)
 {
     std::string out = "HDR\nLYR";
     for (int n : m_edaLayers)
@@ -395,7 +395,7 @@ OdbPlacement OdbComponentPlacement(const CPartBlock& part)
     return out;
 }
 
-void CODBExporter::WriteComponents(CLayerTable&, const std::string& folder, bool top)
+void CODBExporter::WriteComponents(const CLayerTable&, const std::string& folder, bool top)
 {
     const std::string layer = folder + "/layers/" + (top ? "comp_+_top" : "comp_+_bot");
     Save(layer + "/features", "\n");

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <string_view>
+#include <vector>
 
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
@@ -112,7 +115,8 @@ std::string OdbJobNameOfDesign(const std::string& designPath)
     return fs::path(ToDiskPath(designPath)).stem().string();
 }
 
-bool RunOdbExportCommand(CLayerTable& design, const std::string& designPath, const tagODBEXPORTVIEWS& views)
+bool AskOdbExport(const CLayerTable& design, const std::string& designPath, const tagODBEXPORTVIEWS& views,
+                  std::string& folder, CODBExportOptions& options)
 {
     if (!AcceptUnassociatedParts(design))
         return false;
@@ -149,9 +153,18 @@ bool RunOdbExportCommand(CLayerTable& design, const std::string& designPath, con
         return false;
     dialog.OnOK();
 
+    folder = *chosen;
+    options = OdbExportSettings(jobName);
+    options.eda = dialog.ExportEda();
+    return true;
+}
+
+CODBExportOptions OdbExportSettings(const std::string& jobName)
+{
+    CSettingsFile& settings = AppSettings();
     CODBExportOptions options;
     options.jobName = jobName;
-    options.eda = dialog.ExportEda();
+    options.eda = settings.GetInt(kSection, "Export Graphics Only", 1) == 0;
     options.exportMisc = settings.GetInt(kSection, "Export Misc", 1) != 0;
     options.version = settings.GetString(kSection, "Export Version", "7.0").substr(0, 64);
     options.saveUser = UserName();
@@ -159,12 +172,51 @@ bool RunOdbExportCommand(CLayerTable& design, const std::string& designPath, con
     const std::string font = JoinPath(ApplicationFolder(), "ODBFont.dat");
     if (FileExists(font))
         options.fontFile = font;
-
-    AddTimedLogLine("Begin Export ODB++ Job \"" + jobFolder + "\"", LOG_INFORMATION);
-    ShowPrompt("Export ODB++");
-    CODBExporter exporter(options);
-    const bool written = exporter.Run(design, *chosen);
-    ShowPrompt("");
-    AddTimedLogLine("End Export ODB++", LOG_INFORMATION);
-    return written;
+    return options;
 }
+
+namespace {
+
+class COdbFormatWriter final : public IFormatWriter {
+public:
+    std::string_view Name() const override { return "ODB++"; }
+    // A job is a folder.
+    std::vector<std::string> Extensions() const override { return {}; }
+    bool Write(const CLayerTable& design, const WriteRequest& request) override
+    {
+        const CODBExportOptions* given = FormatRecord<CODBExportOptions>(request.options);
+        CODBExportOptions options;
+        if (given) {
+            options = *given;
+        } else {
+            const std::string jobName = OdbJobNameOfDesign(GetDesignEnv().DesignName);
+            options = OdbExportSettings(jobName.empty() ? "job" : jobName);
+        }
+        AddTimedLogLine("Begin Export ODB++ Job \"" + OdbJobFolder(request.path, options.jobName) + "\"",
+                        LOG_INFORMATION);
+        ShowPrompt("Export ODB++");
+        CODBExporter exporter(options);
+        const bool written = exporter.Run(design, request.path);
+        ShowPrompt("");
+        AddTimedLogLine("End Export ODB++", LOG_INFORMATION);
+        return written;
+    }
+};
+
+}  // namespace
+
+bool RunOdbExportCommand(const CLayerTable& design, const std::string& designPath, const tagODBEXPORTVIEWS& views)
+{
+    std::string folder;
+    CODBExportOptions options;
+    if (!AskOdbExport(design, designPath, views, folder, options))
+        return false;
+    const TFormatOptions<CODBExportOptions> own(options);
+    WriteRequest request;
+    request.path = folder;
+    request.options = &own;
+    request.interactive = true;
+    return MakeOdbFormatWriter()->Write(design, request);
+}
+
+std::unique_ptr<IFormatWriter> MakeOdbFormatWriter() { return std::make_unique<COdbFormatWriter>(); }

@@ -410,11 +410,6 @@ public:
 
 // --- the job ---------------------------------------------------------------------------------
 
-bool CODBExporter::IsExported(const CLayer& layer) const
-{
-    return layer.exportMark != 0;
-}
-
 std::vector<int> CODBExporter::ExportOrder(const CLayerTable& design) const
 {
     std::vector<int> order;
@@ -422,7 +417,7 @@ std::vector<int> CODBExporter::ExportOrder(const CLayerTable& design) const
         auto s = m_orderSwap.find(n);
         const int k = s == m_orderSwap.end() ? n : s->second;
         const CLayer* layer = design.GetLayer(k);
-        if (layer && IsExported(*layer))
+        if (layer && IsExported(k))
             order.push_back(k);
     }
     // The matrix is the board from top to bottom, and a reader may take a layer's side from its
@@ -448,7 +443,7 @@ std::vector<int> CODBExporter::ExportOrder(const CLayerTable& design) const
     return order;
 }
 
-void CODBExporter::PrepareSideLayers(CLayerTable& design)
+void CODBExporter::PrepareSideLayers(const CLayerTable& design)
 {
     // The copper pair too: readers take the first signal layer of the matrix as the top one.
     static const int kPairs[][2] = {{LT_TOP, LT_BOTTOM}, {LT_MASK_TOP, LT_MASK_BOT}, {LT_PASTE_TOP, LT_PASTE_BOT},
@@ -471,7 +466,7 @@ void CODBExporter::PrepareSideLayers(CLayerTable& design)
     }
 }
 
-void CODBExporter::ExportJob(CLayerTable& design, const std::string& chosenFolder)
+void CODBExporter::ExportJob(const CLayerTable& design, const std::string& chosenFolder)
 {
     // No line break or other control character inside a record (JOB_NAME, the step's NAME).
     for (char& c : m_options.jobName)
@@ -500,10 +495,12 @@ void CODBExporter::ExportJob(CLayerTable& design, const std::string& chosenFolde
     m_namesInUse["comp_+_bot"] = -1;
 
     PrepareSideLayers(design);
+    m_exported.clear();
     for (int n = 0; n < design.GetCount(); ++n) {
-        if (CLayer* layer = design.GetLayer(n))
-            layer->exportMark = layer->Type != LT_BORDER && layer->Type != LT_EXTERNAL_NET &&
-                                std::strcmp(layer->GetName(), "<empty>") != 0;
+        const CLayer* layer = design.GetLayer(n);
+        if (layer && layer->Type != LT_BORDER && layer->Type != LT_EXTERNAL_NET &&
+            std::strcmp(layer->GetName(), "<empty>") != 0)
+            m_exported.insert(n);
     }
     for (int n : ExportOrder(design))
         GetLayerName(design, n);
@@ -535,7 +532,7 @@ void CODBExporter::ExportJob(CLayerTable& design, const std::string& chosenFolde
     MoveInto(m_staging, m_jobFolder);
 }
 
-bool CODBExporter::Run(CLayerTable& design, const std::string& chosenFolder)
+bool CODBExporter::Run(const CLayerTable& design, const std::string& chosenFolder)
 {
     try {
         ExportJob(design, chosenFolder);
@@ -571,7 +568,7 @@ void CODBExporter::WriteInfo()
     Save("misc/Info", out);
 }
 
-void CODBExporter::WriteMatrix(CLayerTable& design)
+void CODBExporter::WriteMatrix(const CLayerTable& design)
 {
     std::string out;
     int col = 1;
@@ -597,7 +594,7 @@ void CODBExporter::WriteMatrix(CLayerTable& design)
     Save("matrix/matrix", out);
 }
 
-void CODBExporter::WriteStep(CLayerTable& table, const std::string& stepName)
+void CODBExporter::WriteStep(const CLayerTable& table, const std::string& stepName)
 {
     if (std::find(m_steps.begin(), m_steps.end(), stepName) != m_steps.end())
         return;
@@ -635,7 +632,7 @@ int OdbStepRepeatAngle(int rotation)
     return angle < 0 ? angle + 360 : angle;
 }
 
-void CODBExporter::WriteStepHeader(CLayerTable& table, const std::string& folder)
+void CODBExporter::WriteStepHeader(const CLayerTable& table, const std::string& folder)
 {
     std::string out = "X_DATUM=0\nY_DATUM=0\n";
     std::vector<CRegPattern> patterns;
@@ -657,7 +654,7 @@ void CODBExporter::WriteStepHeader(CLayerTable& table, const std::string& folder
     Save(folder + "/stephdr", out);
 }
 
-void CODBExporter::WriteProfile(CLayerTable& table, const std::string& stepName, const std::string& folder)
+void CODBExporter::WriteProfile(const CLayerTable& table, const std::string& stepName, const std::string& folder)
 {
     std::string out;
     std::unique_ptr<CPolygon> outline = DesignLayers().GetBorderOutline(&table, true);
@@ -687,7 +684,7 @@ int CODBExporter::MapToDesignLayer(int layer) const
     return n;
 }
 
-void CODBExporter::WriteLayerFeatures(CLayerTable& table, const std::string& folder)
+void CODBExporter::WriteLayerFeatures(const CLayerTable& table, const std::string& folder)
 {
     // Every layer of the matrix has a features file in every step.
     std::map<int, std::string> files;
@@ -703,7 +700,7 @@ void CODBExporter::WriteLayerFeatures(CLayerTable& table, const std::string& fol
         Save(folder + "/layers/" + GetLayerName(*m_design, n) + "/features", text);
 }
 
-std::vector<int> CODBExporter::StepLayers(CLayerTable& table) const
+std::vector<int> CODBExporter::StepLayers(const CLayerTable& table) const
 {
     if (&table == m_design)
         return ExportOrder(table);
@@ -713,14 +710,13 @@ std::vector<int> CODBExporter::StepLayers(CLayerTable& table) const
         if (!layer || layer->Type == LT_BORDER || std::strcmp(layer->GetName(), "<empty>") == 0)
             continue;
         const int d = MapToDesignLayer(n);
-        const CLayer* designLayer = d >= 0 ? m_design->GetLayer(d) : nullptr;
-        if (designLayer && IsExported(*designLayer))
+        if (d >= 0 && m_design->GetLayer(d) && IsExported(d))
             out.push_back(n);
     }
     return out;
 }
 
-void CODBExporter::WritePanelSteps(CLayerTable& table)
+void CODBExporter::WritePanelSteps(const CLayerTable& table)
 {
     if (!table.ContainsPanelBlocks())
         return;

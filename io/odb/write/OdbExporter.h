@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,10 +96,10 @@ public:
     // Writes the job of the design into the chosen folder (job folder = chosen folder / the job
     // name lower-cased). Throws CCommandAbortException on a failure or user abort, after the
     // unfinished job folder was removed; the old job stays.
-    void ExportJob(CLayerTable& design, const std::string& chosenFolder);
+    void ExportJob(const CLayerTable& design, const std::string& chosenFolder);
     // ExportJob that reports: a failure's text in a box (not for a user abort) and in the log;
     // false after a failure.
-    bool Run(CLayerTable& design, const std::string& chosenFolder);
+    bool Run(const CLayerTable& design, const std::string& chosenFolder);
 
     const std::string& JobFolder() const { return m_jobFolder; }
 
@@ -113,28 +114,28 @@ private:
         std::string name;
         std::string folder;  // relative to the job folder
     };
-    void WriteStep(CLayerTable& table, const std::string& stepName);
-    void WritePanelSteps(CLayerTable& table);
+    void WriteStep(const CLayerTable& table, const std::string& stepName);
+    void WritePanelSteps(const CLayerTable& table);
     // A layer of the step being written as a layer of the design (-1 when the panels map it to none).
     int MapToDesignLayer(int layer) const;
     // The layers of the step's table that are written, in layer order.
-    std::vector<int> StepLayers(CLayerTable& table) const;
-    void WriteStepHeader(CLayerTable& table, const std::string& folder);
-    void WriteProfile(CLayerTable& table, const std::string& stepName, const std::string& folder);
-    void WriteLayerFeatures(CLayerTable& table, const std::string& folder);
-    void WriteFeatures(std::string& out, CLayer& layer);
-    void CollectSymbols(CLayerTable& table);
+    std::vector<int> StepLayers(const CLayerTable& table) const;
+    void WriteStepHeader(const CLayerTable& table, const std::string& folder);
+    void WriteProfile(const CLayerTable& table, const std::string& stepName, const std::string& folder);
+    void WriteLayerFeatures(const CLayerTable& table, const std::string& folder);
+    void WriteFeatures(std::string& out, const CLayer& layer);
+    void CollectSymbols(const CLayerTable& table);
     void WriteUserSymbols(CApertureList* list);
     std::string UserSymbolFeatures(CAperture& aperture);
     void WriteInfo();
-    void WriteMatrix(CLayerTable& design);
-    void CollectParts(CLayerTable& table);
+    void WriteMatrix(const CLayerTable& design);
+    void CollectParts(const CLayerTable& table);
     // The entry made for the item, valid until the next call; null when the item has no net entry.
     CODBNetEntry* AddNetEntry(CDbItem& item, int layer, int feature);
-    void WriteEdaData(CLayerTable& table, const std::string& folder);
-    void WriteComponents(CLayerTable& table, const std::string& folder, bool top);
-    void PrepareSideLayers(CLayerTable& design);
-    bool IsExported(const CLayer& layer) const;
+    void WriteEdaData(const CLayerTable& table, const std::string& folder);
+    void WriteComponents(const CLayerTable& table, const std::string& folder, bool top);
+    void PrepareSideLayers(const CLayerTable& design);
+    bool IsExported(int designLayer) const { return m_exported.count(designLayer) != 0; }
     std::vector<int> ExportOrder(const CLayerTable& design) const;
 
     // Files go to the staging folder; the names are relative to the job folder.
@@ -142,7 +143,7 @@ private:
     void MakeFolder(const std::string& relative);
 
     CODBExportOptions m_options;
-    CLayerTable* m_design = nullptr;
+    const CLayerTable* m_design = nullptr;
     // The panel blocks whose steps are being written, outermost first.
     std::vector<CPanelBlock*> m_chain;
     std::string m_jobFolder;
@@ -151,6 +152,8 @@ private:
     int m_userSymbolOffset = 0;
     int m_userSymbolCount = 0;
     std::map<std::string, int> m_userSymbolNames;
+    // The design's layers the job holds (numbers in the design): chosen once per export.
+    std::set<int> m_exported;
     std::map<int, std::string> m_layerNames;
     std::map<std::string, int> m_namesInUse;
     // Side layers: a bottom mask, paste or silk layer before its top one is written after it;

@@ -152,7 +152,7 @@ void ForEachPatternTool(const CGraphic& pattern, F&& each)
 
 }  // namespace
 
-void CODBExporter::CollectSymbols(CLayerTable& table)
+void CODBExporter::CollectSymbols(const CLayerTable& table)
 {
     m_dcodes.clear();
     m_dcodeIndex.clear();
@@ -186,7 +186,7 @@ void CODBExporter::CollectSymbols(CLayerTable& table)
     }
 }
 
-void CODBExporter::WriteFeatures(std::string& out, CLayer& layer)
+void CODBExporter::WriteFeatures(std::string& out, const CLayer& layer)
 {
     CApertureList* list = layer.GetApertureList();
     int symbol = 0;

@@ -15,9 +15,11 @@
 #include "appsvc/Options.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/StatusServices.h"
+#include "io/FormatRegistry.h"
 #include "io/import/cad/EdaImport.h"
 #include "io/import/cad/ImportOptions.h"
 #include "io/native/DesignContext.h"
+#include "layers/LayerTable.h"
 #include "netshared/NetList.h"
 #include "platform/UiPort.h"
 #include "pxdb/Domain.h"
@@ -117,46 +119,84 @@ bool OpenOdbxDesign(const std::string& temp)
 
 }  // namespace
 
-CadImportOutcome ImportODBX(const OdbxOptionsShow& show)
+COdbxImportOptions COdbxImportOptions::FromDialog(const CImportODBXDialogModel& dialog)
 {
-    CadImportOutcome outcome;
-    CImportODBXDialogModel dialog;
-    if (show && !show(dialog))
-        return outcome;
-    dialog.Ok();
-    const std::string file = OdbxImportPath();
+    COdbxImportOptions options;
+    options.graphicsOnly = dialog.GraphicsOnly();
+    options.steps = {dialog.Assign(), dialog.Generate(), dialog.Compare()};
+    return options;
+}
+
+namespace {
+
+bool ImportOdbxAsDesign(const std::string& file, const COdbxImportOptions& options)
+{
+    options.outcome = CadImportOutcome();
     const std::string temp = ImportTempPath("$$ODBX2BX$$.prdx");
     SetBusy(true, true);
     SetPrompt("Import ODB++(X)", nullptr);
     AddTimedLogLine("Begin Import ODB++(X)", LOG_INFORMATION);
     AddLogLine("Importing file: \"" + file + "\"", LOG_INFORMATION);
+    CadImportOutcome& outcome = options.outcome;
     RunImportGuarded("ODB++(X) import", [&] {
-        outcome.opened = ImportOdbxFile(file, dialog.GraphicsOnly(), temp) && OpenOdbxDesign(temp);
+        outcome.opened = ImportOdbxFile(file, options.graphicsOnly, temp) && OpenOdbxDesign(temp);
         if (outcome.opened)
-            outcome.generatedNetlist = RunCadNetSteps({dialog.Assign(), dialog.Generate(), dialog.Compare()}, 1849);
+            outcome.generatedNetlist = RunCadNetSteps(options.steps, 1849);
         return outcome.opened;
     });
     AddTimedLogLine("End Import ODB++(X)", LOG_INFORMATION);
     SetBusy(false, false);
     SetPrompt(nullptr, nullptr);
-    return outcome;
+    return outcome.opened;
 }
 
-bool ImportODBXNetlist()
+bool ImportOdbxNets(const std::string& file)
 {
-    const std::string folder =
-        Options().paths.Text("Import ODBX").empty() ? CadImportFolder("Import ODB") : CadImportFolder("Import ODBX");
-    const auto chosen = RunFileDialog("Import ODB++(X) Netlist", folder, "ODB++(X) Files(*.xml)", "", "xml");
-    if (!chosen)
-        return false;
-    Options().paths.SetText("Import ODBX", *chosen);
     const std::string temp = ImportTempPath("$$ODBX2BX$$.prdx");
     SetBusy(true, true);
     SetPrompt("Import ODB++(X) Netlist", nullptr);
-    const bool ok = ImportOdbxFile(*chosen, false, temp) && ReadTempDesignNets(temp);
+    const bool ok = ImportOdbxFile(file, false, temp) && ReadTempDesignNets(temp);
     SetBusy(false, false);
     SetPrompt(nullptr, nullptr);
     return ok;
+}
+
+}  // namespace
+
+std::optional<std::string> ChooseOdbxImport(const OdbxOptionsShow& show, COdbxImportOptions& options)
+{
+    CImportODBXDialogModel dialog;
+    if (show && !show(dialog))
+        return std::nullopt;
+    dialog.Ok();
+    options = COdbxImportOptions::FromDialog(dialog);
+    return OdbxImportPath();
+}
+
+CadImportOutcome ImportODBX(const OdbxOptionsShow& show)
+{
+    COdbxImportOptions options;
+    const std::optional<std::string> file = ChooseOdbxImport(show, options);
+    CLayerTable* design = GetLayerTable();
+    if (!file || !design)
+        return CadImportOutcome();
+    // The file as the dialog names it: a file that is not there meets the reader's own failure.
+    FileProbe request;
+    request.path = *file;
+    request.options = &options;
+    std::unique_ptr<IFormatReader> reader = MakeOdbxFormatReader();
+    CFormatRegistry::ReadWith(*reader, request, *design);
+    return options.outcome;
+}
+
+std::optional<std::string> ChooseOdbxNetlistFile()
+{
+    const std::string folder =
+        Options().paths.Text("Import ODBX").empty() ? CadImportFolder("Import ODB") : CadImportFolder("Import ODBX");
+    auto chosen = RunFileDialog("Import ODB++(X) Netlist", folder, "ODB++(X) Files(*.xml)", "", "xml");
+    if (chosen)
+        Options().paths.SetText("Import ODBX", *chosen);
+    return chosen;
 }
 
 namespace {
@@ -171,12 +211,28 @@ public:
     }
     bool Read(const FileProbe& file, CLayerTable& design) override
     {
+        if (const auto* chosen = FormatOptionsAs<COdbxImportOptions>(file.options))
+            return ImportOdbxAsDesign(file.path, *chosen);
         OdbxImportPath() = file.path.substr(0, 260);
         const std::string temp = ImportTempPath("$$ODBX2BX$$.prdx");
         return ImportOdbxFile(file.path, false, temp) && ReadTempCadDesignInto(file, temp, design, kSourceOdbX);
     }
 };
 
+// Found by name only: the nets become the open design's external nets, the design itself stays.
+class COdbxNetlistFormatReader final : public IFormatReader {
+public:
+    std::string_view Name() const override { return "ODB++(X) Netlist"; }
+    std::vector<std::string> Extensions() const override { return {"xml"}; }
+    ReadKind Kind() const override { return ReadKind::Netlist; }
+    SniffResult Sniff(const FileProbe& file) const override
+    {
+        return !file.isFolder && HasOdxMark(file.head) ? SniffResult::Sure : SniffResult::No;
+    }
+    bool Read(const FileProbe& file, CLayerTable&) override { return ImportOdbxNets(file.path); }
+};
+
 }  // namespace
 
 std::unique_ptr<IFormatReader> MakeOdbxFormatReader() { return std::make_unique<COdbxFormatReader>(); }
+std::unique_ptr<IFormatReader> MakeOdbxNetlistFormatReader() { return std::make_unique<COdbxNetlistFormatReader>(); }

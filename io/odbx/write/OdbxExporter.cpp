@@ -53,13 +53,32 @@ bool IsNcKind(int t)
            t == ITEM_MILL_PATH || t == ITEM_MILL_CIRCLE;
 }
 
+// The browse of the layer's items as the layer's reset sets its own browser: the writer walks with
+// a browser of its own, so the layer's stays where it was. False for a layer without items.
+bool BrowseLayer(CDbBrowse& browse, CLayer& layer)
+{
+    if (!layer.HasStorage())
+        return false;
+    browse.Reset();
+    browse.SetLayer(&layer, false);
+    browse.required = 0;
+    browse.excluded = 0;
+    browse.allDCodes = 1;
+    browse.allTools = 1;
+    browse.darkWanted = 1;
+    browse.clearWanted = 1;
+    browse.selectionState = 0;
+    return true;
+}
+
 // Every item of the layer's browse, the ones a browse skips by default included.
 template <class F>
 void ForEachItem(CLayer& layer, F&& each)
 {
-    if (!layer.ResetBrowser(false))
+    CDbBrowse browse(&layer, false);
+    if (!BrowseLayer(browse, layer))
         return;
-    for (CDbItem* item = layer.BrowseNext(); item; item = layer.BrowseNext())
+    for (CDbItem* item = browse.GetNext(); item; item = browse.GetNext())
         each(*item);
 }
 
@@ -120,7 +139,23 @@ std::string PinName(const CFootPrint* fp, int pin)
 
 }  // namespace
 
-CODBXExporter::CODBXExporter(CLayerTable& design) : m_design(design) {}
+bool OdbxDesignHasNets(const CLayerTable& design)
+{
+    for (int n = 0; n < design.GetCount(); ++n) {
+        CLayer* layer = design.GetLayer(n);
+        if (!layer || layer->Type == LT_BORDER || layer->IsEmpty(true))
+            continue;
+        CDbBrowse browse(layer, false);
+        if (!BrowseLayer(browse, *layer))
+            continue;
+        for (CDbItem* item = browse.GetNext(); item; item = browse.GetNext())
+            if (item->GetNet() != 0)
+                return true;
+    }
+    return false;
+}
+
+CODBXExporter::CODBXExporter(const CLayerTable& design) : m_design(design) {}
 
 // An export that did not finish leaves its target as it was.
 CODBXExporter::~CODBXExporter() { m_xml.Discard(); }
@@ -924,7 +959,10 @@ void CODBXExporter::WriteItem(CLayer& layer, CDbItem& item)
     }
     case ITEM_TEXT: {
         const auto& t = static_cast<const CDbText&>(item);
-        std::unique_ptr<CLayer> strokes = StrokeTextToLayer(t, t.GetLocation(), item.GetDCodeValue(), &m_design);
+        // The strokes go onto a temporary layer of the design, which the table lists while it lives:
+        // the layer API takes its owner writable; the design's layers and items stay as they are.
+        std::unique_ptr<CLayer> strokes =
+            StrokeTextToLayer(t, t.GetLocation(), item.GetDCodeValue(), const_cast<CLayerTable*>(&m_design));
         if (!strokes)
             return;
         ForEachItem(*strokes, [&](CDbItem& stroke) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/TPt.h"
+#include "io/FormatWriter.h"
 #include "io/odbx/write/OdbxNames.h"
 #include "libs/xmlwriter/XmlWriter.h"
 
@@ -38,7 +40,7 @@ struct COdbxNet {
 class CODBXExporter {
 public:
     // The design written; its aperture list names the symbols.
-    explicit CODBXExporter(CLayerTable& design);
+    explicit CODBXExporter(const CLayerTable& design);
     ~CODBXExporter();
     CODBXExporter(const CODBXExporter&) = delete;
     CODBXExporter& operator=(const CODBXExporter&) = delete;
@@ -114,7 +116,7 @@ private:
     void Empty(const char* name, std::vector<CAttribute> attributes = {});
     void End();
 
-    CLayerTable& m_design;
+    const CLayerTable& m_design;
     CXmlWriter m_xml;
     std::string m_title;
     std::optional<std::time_t> m_clock;
@@ -136,3 +138,10 @@ private:
     COdbxNetNames m_netNames;
     FeatureSet m_set;
 };
+
+// Whether an item of a layer other than Border carries a net: the nets are then written.
+bool OdbxDesignHasNets(const CLayerTable& design);
+
+// The writer "ODB++(X)": the design as one file, titled with the design file's path, nets written
+// when the design has any. It has no choices of its own (options are not read).
+std::unique_ptr<IFormatWriter> MakeOdbxFormatWriter();
