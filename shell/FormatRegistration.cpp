@@ -1,8 +1,12 @@
 #include "shell/FormatRegistration.h"
 
 #include "io/FormatRegistry.h"
+#include "io/dpf/read/DpfImport.h"
+#include "io/dxf/read/ImportDxf.h"
+#include "io/dxf/write/DxfExportRun.h"
 #include "io/gencad/read/GenCADImport.h"
 #include "io/gerber/GerberReader.h"
+#include "io/hpgl/HpglImport.h"
 #include "io/import/batch/OpenedImports.h"
 #include "io/ipc2581/read/Ipc2581Import.h"
 #include "io/native/NativeFormat.h"
@@ -35,6 +39,9 @@ void RegisterFileFormats()
     // Imports onto the open design and the other writers, found by name (sections by format
     // family).
     // -- DXF, HP-GL, BARCO DPF, plots and bitmaps
+    formats.AddReader(MakeDxfFormatReader());
+    formats.AddReader(MakeHpglFormatReader());
+    formats.AddWriter(MakeDxfFormatWriter());
     // -- ODB++ and ODB++(X)
     // -- IPC-2581, GenCAD, PADS ASCII, FATF
     // -- NC, Gerber, aperture and tool lists, IPC-D-350

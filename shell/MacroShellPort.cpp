@@ -66,7 +66,9 @@
 #include "core/TList.h"
 #include "io/convert/ApUseReport.h"
 #include "io/dpf/write/DpfExport.h"
-#include "io/dxf/write/DxfExportRun.h"
+#include "io/FormatOptions.h"
+#include "io/FormatRegistry.h"
+#include "io/FormatWriter.h"
 #include "shell/DxfExportCommand.h"
 #include "io/export/LayerSpread.h"
 #include "io/gerber/FileFormat.h"
@@ -726,7 +728,9 @@ bool CProgramMacroShell::ExportDxf()
     CLayerTable* table = GetLayerTable();
     if (!table || !IsDesignOpen())
         return false;
-    if (ExportDxfFile(*table, GetDesignEnv().DxfExport, false))
+    const tagDXF_EXPORT& settings = GetDesignEnv().DxfExport;
+    const TFormatOptions<tagDXF_EXPORT> options(settings);
+    if (FileFormats().Export("DXF", *table, WriteRequest{settings.OutputFile, {}, &options, false}))
         return true;
     NoteExportFailed();
     return false;
