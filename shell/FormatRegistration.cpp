@@ -2,6 +2,7 @@
 
 #include "io/FormatRegistry.h"
 #include "io/dpf/read/DpfImport.h"
+#include "io/dpf/write/DpfExport.h"
 #include "io/dxf/read/ImportDxf.h"
 #include "io/dxf/write/DxfExportRun.h"
 #include "io/gencad/read/GenCADImport.h"
@@ -42,6 +43,7 @@ void RegisterFileFormats()
     formats.AddReader(MakeDxfFormatReader());
     formats.AddReader(MakeHpglFormatReader());
     formats.AddWriter(MakeDxfFormatWriter());
+    formats.AddWriter(MakeDpfFormatWriter());
     // -- ODB++ and ODB++(X)
     // -- IPC-2581, GenCAD, PADS ASCII, FATF
     // -- NC, Gerber, aperture and tool lists, IPC-D-350

@@ -717,8 +717,13 @@ bool CProgramMacroShell::ExportGerberLayer(const std::string& path, int layer)
 bool CProgramMacroShell::ExportDpfLayer(const std::string& path, int layer)
 {
     CLayerTable* table = GetLayerTable();
-    if (table && IsDesignOpen() && table->IsValidLayer(layer, false) && ::ExportDpfLayer(*table, path, layer) == 1)
-        return true;
+    if (table && IsDesignOpen() && table->IsValidLayer(layer, false)) {
+        CDpfWriteOptions options;
+        const bool written = FileFormats().Export("BARCO DPF", *table, WriteRequest{path, {layer}, &options, false});
+        ClearDpfExportMarks(*table, options.done);
+        if (written)
+            return true;
+    }
     NoteExportFailed();
     return false;
 }
