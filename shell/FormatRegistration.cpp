@@ -5,6 +5,9 @@
 #include "io/dpf/write/DpfExport.h"
 #include "io/dxf/read/ImportDxf.h"
 #include "io/dxf/write/DxfExportRun.h"
+#include "io/export/plot/HpglPlot.h"
+#include "io/export/plot/PsPlot.h"
+#include "io/export/ui/BitmapExport.h"
 #include "io/gencad/read/GenCADImport.h"
 #include "io/gerber/GerberReader.h"
 #include "io/hpgl/HpglImport.h"
@@ -44,6 +47,9 @@ void RegisterFileFormats()
     formats.AddReader(MakeHpglFormatReader());
     formats.AddWriter(MakeDxfFormatWriter());
     formats.AddWriter(MakeDpfFormatWriter());
+    formats.AddWriter(MakeHpglPlotFormatWriter());
+    formats.AddWriter(MakePostScriptFormatWriter());
+    formats.AddWriter(MakeBitmapFormatWriter());
     // -- ODB++ and ODB++(X)
     // -- IPC-2581, GenCAD, PADS ASCII, FATF
     // -- NC, Gerber, aperture and tool lists, IPC-D-350

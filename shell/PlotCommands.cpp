@@ -13,9 +13,10 @@
 #include "io/ipcd350/IpcD350Writer.h"
 #include "io/export/LayerSpread.h"
 #include "io/export/image/BitmapLayout.h"
-#include "io/export/plot/HpglPlot.h"
+#include "io/FormatOptions.h"
+#include "io/FormatRegistry.h"
+#include "io/FormatWriter.h"
 #include "io/export/plot/PlotDialogs.h"
-#include "io/export/plot/PsPlot.h"
 #include "io/export/ui/BitmapExport.h"
 #include "layers/LayerTable.h"
 #include "macro/MacroRecorder.h"
@@ -121,19 +122,24 @@ bool ExportBitmapWithStoredSettings()
             AutoRedraw();
         }
     } refit;
-    return RunBitmapExport(*design, tagBITMAPSETTINGS::Load(), GetViewRect());
+    const tagBITMAPSETTINGS settings = tagBITMAPSETTINGS::Load();
+    const TFormatOptions<tagBITMAPSETTINGS> options(settings);
+    return FileFormats().Export("Bitmap", *design, WriteRequest{BitmapExportPath(settings), {}, &options, false});
 }
 
 bool PlotHpglWithStoredSettings()
 {
     CLayerTable* design = PlotDesign();
-    return design && HpglPlot(*design, GetDesignEnv().Plots[kPlotHpgl]);
+    return design &&
+        FileFormats().Export("HPGL", *design, WriteRequest{GetDesignEnv().Plots[kPlotHpgl].OutFile, {}, nullptr, false});
 }
 
 bool PlotPostScriptWithStoredSettings()
 {
     CLayerTable* design = PlotDesign();
-    return design && PlotPostScript(*design, GetDesignEnv().Plots[kPlotPostScript]);
+    return design &&
+        FileFormats().Export("PostScript", *design,
+                             WriteRequest{GetDesignEnv().Plots[kPlotPostScript].OutFile, {}, nullptr, false});
 }
 
 void RegisterPlotCommands()

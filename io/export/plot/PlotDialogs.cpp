@@ -8,6 +8,9 @@
 
 #include "appsvc/Messages.h"
 #include "appsvc/Units.h"
+#include "io/FormatOptions.h"
+#include "io/FormatRegistry.h"
+#include "io/FormatWriter.h"
 #include "io/export/plot/HpglPlot.h"
 #include "io/export/plot/PsPlot.h"
 #include "layers/Layer.h"
@@ -143,6 +146,13 @@ void CHpglPenSetupModel::Apply()
 
 namespace {
 
+// The plot files through the program's writer of the kind, a person waiting.
+bool ExportPlot(const CLayerTable& design, int kind, const std::string& path, const CFormatOptions* options)
+{
+    return FileFormats().Export(kind == kPlotPostScript ? "PostScript" : "HPGL", design,
+                                WriteRequest{path, {}, options, true});
+}
+
 bool RunPlotCommand(CLayerTable& design, int kind, const std::function<bool(CPlotDialogModel&)>& show, bool captureOnly,
                     const std::function<PlotSpreadEnd(CPlotSpreadModel&)>& spread)
 {
@@ -162,11 +172,15 @@ bool RunPlotCommand(CLayerTable& design, int kind, const std::function<bool(CPlo
         if (end == PlotSpreadEnd::Cancel)
             return false;
         layout.KeepLayout();
-        return end == PlotSpreadEnd::Plot && HpglPlot(design, settings);
+        return end == PlotSpreadEnd::Plot && ExportPlot(design, kind, settings.OutFile, nullptr);
     }
-    if (model.batch)
-        return PlotEachLayerToFile(design, kind == kPlotPostScript ? 2 : 1) > 0;
-    return kind == kPlotPostScript ? PlotPostScript(design, settings) : HpglPlot(design, settings);
+    if (model.batch) {
+        CPlotWriteOptions options;
+        options.eachLayer = true;
+        ExportPlot(design, kind, settings.OutFile.empty() ? CPlotWriteOptions::kNoBase : settings.OutFile, &options);
+        return options.files > 0;
+    }
+    return ExportPlot(design, kind, settings.OutFile, nullptr);
 }
 
 }  // namespace
