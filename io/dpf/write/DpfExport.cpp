@@ -639,13 +639,24 @@ int WriteDpfFile(const CLayerTable& design, const std::string& path, int layer, 
 
 }  // namespace
 
+namespace {
+
+// The layer an export went through, once.
+void NoteDone(std::vector<int>& done, int layer)
+{
+    if (std::find(done.begin(), done.end(), layer) == done.end())
+        done.push_back(layer);
+}
+
+}  // namespace
+
 int WriteDpfLayer(const CLayerTable& design, const std::string& path, int layer, std::vector<int>& done)
 {
     if (!design.GetLayer(layer))
         return 0;
     int result = 0;
     RunWithStandardCatch("Export BARCO DPF", [&] { result = WriteDpfFile(design, path, layer, done); });
-    done.push_back(layer);
+    NoteDone(done, layer);
     return result;
 }
 
@@ -694,7 +705,7 @@ bool WriteDpfFiles(const CLayerTable& design, const std::vector<tagEXPORTDPFFILE
         int result = 0;
         const bool ok =
             RunWithStandardCatch("Export BARCO DPF", [&] { result = WriteDpfFile(design, path, entry.layer, done); });
-        done.push_back(entry.layer);
+        NoteDone(done, entry.layer);
         ClearPrompt();
         if (!ok || result == 0)
             return false;
