@@ -79,8 +79,8 @@ std::vector<std::string> Items(const CLayer& layer)
     for (int64_t i = 0; i < layer.GetSlotCount(); ++i)
         if (const CItemSlot* s = layer.GetSlot(i); s && s->HasLiveItem()) {
             const TRct<int> e = s->item->GetExtents();
-            items.push_back(std::to_string(s->item->GetType()) + "@" + std::to_string(e.x1) + "," + std::to_string(e.y1) +
-                            "," + std::to_string(e.x2) + "," + std::to_string(e.y2));
+            items.push_back(std::to_string(s->item->GetType()) + "@" + std::to_string(e.x1) + "," +
+                            std::to_string(e.y1) + "," + std::to_string(e.x2) + "," + std::to_string(e.y2));
         }
     return items;
 }
@@ -171,8 +171,7 @@ TEST_F(PlotDrawingFormatsTest, EveryFormatIsRegisteredByItsNameAndKind)
     const struct {
         const char* name;
         const char* extension;
-    } writers[] = {{"DXF", "dxf"}, {"BARCO DPF", "dpf"}, {"HPGL", nullptr}, {"PostScript", nullptr},
-                   {"Bitmap", "png"}};
+    } writers[] = {{"DXF", "dxf"}, {"BARCO DPF", "dpf"}, {"HPGL", nullptr}, {"PostScript", nullptr}, {"Bitmap", "png"}};
     for (const auto& w : writers) {
         const IFormatWriter* writer = FileFormats().FindWriter(w.name);
         ASSERT_NE(writer, nullptr) << w.name;
@@ -238,8 +237,9 @@ TEST_F(PlotDrawingFormatsTest, AReadTheRegistryCannotOpenIsRefusedAndLeavesTheLa
         EXPECT_TRUE(design.table.GetLayer(0)->IsUnused());
     }
     // A drawing too large for the design fails: the free layer its map named is free again.
-    const fs::path oversize = Write("huge.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nA\n10\n0\n20\n0\n11\n1e9\n21\n0\n"
-                                                "0\nENDSEC\n0\nEOF\n");
+    const fs::path oversize = Write("huge.dxf",
+                                    "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nA\n10\n0\n20\n0\n11\n1e9\n21\n0\n"
+                                    "0\nENDSEC\n0\nEOF\n");
     Design design;
     tagDXFIMPORT settings;
     settings.LayerMap.Allocate(1);
@@ -301,14 +301,15 @@ TEST_F(PlotDrawingFormatsTest, WritesThroughTheRegistryWriteWhatTheFormatsRunsWr
     dxf.OutputFile = Out("direct.dxf").string();
     ASSERT_TRUE(ExportDxfFile(*m_table, dxf, false));
     const TFormatOptions<tagDXF_EXPORT> dxfOptions(dxf);
-    ASSERT_TRUE(FileFormats().Export("DXF", *m_table, WriteRequest{Out("registry.dxf").string(), {}, &dxfOptions, false}));
+    ASSERT_TRUE(
+        FileFormats().Export("DXF", *m_table, WriteRequest{Out("registry.dxf").string(), {}, &dxfOptions, false}));
     EXPECT_EQ(FileText(Out("registry.dxf")), FileText(Out("direct.dxf")));
 
     // BARCO DPF: one layer into the file at the path; the layers it went through come back.
     ASSERT_EQ(ExportDpfLayer(*m_table, Out("direct.dpf").string(), 0), 1);
     CDpfWriteOptions dpfOptions;
-    ASSERT_TRUE(
-        FileFormats().Export("BARCO DPF", *m_table, WriteRequest{Out("registry.dpf").string(), {0}, &dpfOptions, false}));
+    ASSERT_TRUE(FileFormats().Export("BARCO DPF", *m_table,
+                                     WriteRequest{Out("registry.dpf").string(), {0}, &dpfOptions, false}));
     EXPECT_EQ(WithoutClock(Out("registry.dpf")), WithoutClock(Out("direct.dpf")));
     EXPECT_EQ(dpfOptions.done, std::vector<int>{0});
 
@@ -424,7 +425,8 @@ TEST_F(PlotDrawingFormatsTest, AWriteTheRegistryRefusesWritesNothing)
     }
     // The bitmap export draws the open design through the view, and no other.
     Design other;
-    EXPECT_FALSE(FileFormats().Export("Bitmap", other.table, WriteRequest{Out("other.bmp").string(), {}, nullptr, false}));
+    EXPECT_FALSE(
+        FileFormats().Export("Bitmap", other.table, WriteRequest{Out("other.bmp").string(), {}, nullptr, false}));
     EXPECT_TRUE(LogHas("Cannot export \"Bitmap\": only the open design is drawn."));
     EXPECT_FALSE(fs::exists(Out("other.bmp")));
 }

@@ -23,7 +23,7 @@ public:
             return SniffResult::No;
         int code = 0;
         return DetectImportFileTypeOfHead(file.path, file.head, code) == kImportDpf ? SniffResult::Sure
-                                                                                   : SniffResult::No;
+                                                                                    : SniffResult::No;
     }
     bool Read(const FileProbe& file, CLayerTable& design) override
     {

@@ -21,7 +21,8 @@ public:
     std::vector<std::string> Extensions() const override
     {
         const tagDESIGNENV& env = GetDesignEnv();
-        return SplitExtensionList(env.Extensions.Lists[static_cast<std::size_t>(m_postScript ? kExtPostScript : kExtHpgl)]);
+        return SplitExtensionList(
+            env.Extensions.Lists[static_cast<std::size_t>(m_postScript ? kExtPostScript : kExtHpgl)]);
     }
     bool Write(const CLayerTable& design, const WriteRequest& request) override
     {

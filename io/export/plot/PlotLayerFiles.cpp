@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <filesystem>
-#include <string>
 #include <optional>
+#include <string>
 
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
@@ -47,8 +47,7 @@ int PlotLayersToFiles(const CLayerTable& design, int format, const std::string& 
             name = *chosen;
         }
         // The layer alone goes into its file, whatever else is shown.
-        const bool ok =
-            postScript ? PsPlotFile(design, settings, name, n) : HpglPlotFile(design, settings, name, n);
+        const bool ok = postScript ? PsPlotFile(design, settings, name, n) : HpglPlotFile(design, settings, name, n);
         written += ok ? 1 : 0;
     }
     return written;
