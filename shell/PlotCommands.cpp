@@ -130,16 +130,15 @@ bool ExportBitmapWithStoredSettings()
 bool PlotHpglWithStoredSettings()
 {
     CLayerTable* design = PlotDesign();
-    return design &&
-        FileFormats().Export("HPGL", *design, WriteRequest{GetDesignEnv().Plots[kPlotHpgl].OutFile, {}, nullptr, false});
+    const std::string& path = GetDesignEnv().Plots[kPlotHpgl].OutFile;
+    return design && FileFormats().Export("HPGL", *design, WriteRequest{path, {}, nullptr, false});
 }
 
 bool PlotPostScriptWithStoredSettings()
 {
     CLayerTable* design = PlotDesign();
-    return design &&
-        FileFormats().Export("PostScript", *design,
-                             WriteRequest{GetDesignEnv().Plots[kPlotPostScript].OutFile, {}, nullptr, false});
+    const std::string& path = GetDesignEnv().Plots[kPlotPostScript].OutFile;
+    return design && FileFormats().Export("PostScript", *design, WriteRequest{path, {}, nullptr, false});
 }
 
 void RegisterPlotCommands()
