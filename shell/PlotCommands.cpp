@@ -168,13 +168,19 @@ void RegisterPlotCommands()
                     RecordMacroCommand(postScript ? kMacroKeywordPlotPs : kMacroKeywordPlotHpgl);
                 return ok;
             };
+            const auto write = [design, postScript](const WriteRequest& request) {
+                return FileFormats().Export(postScript ? "PostScript" : "HPGL", *design, request);
+            };
             if (postScript)
-                ExportPostScriptCommand(*design, show, IsRecordingOnly());
+                ExportPostScriptCommand(*design, show, IsRecordingOnly(), write);
             else
-                ExportHpglCommand(*design, show, IsRecordingOnly(), [](CPlotSpreadModel& layout) {
-                    IWindowDialogs* dialogs = WindowDialogs();
-                    return dialogs ? dialogs->ShowPlotSpread(layout) : PlotSpreadEnd::Cancel;
-                });
+                ExportHpglCommand(
+                    *design, show, IsRecordingOnly(),
+                    [](CPlotSpreadModel& layout) {
+                        IWindowDialogs* dialogs = WindowDialogs();
+                        return dialogs ? dialogs->ShowPlotSpread(layout) : PlotSpreadEnd::Cancel;
+                    },
+                    write);
             AutoRedraw();
         });
     RegisterCommandOperation(kCmdLayerSpread, [](int) {

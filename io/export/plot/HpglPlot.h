@@ -16,6 +16,7 @@ class CAperture;
 class CHpglWriter;
 class CDbItem;
 class IFormatWriter;
+struct WriteRequest;
 class IPlotSink;
 struct tagPLOT;
 
@@ -101,5 +102,7 @@ public:
     mutable int files = 0;
 };
 
-// The writers "HPGL" and "PostScript" (PsPlot.h) of the plot files.
+// What the writers "HPGL" and "PostScript" (PsPlot.h) write for a request, with the design's plot
+// settings of the kind. True when a file was written.
+bool WritePlotFiles(const CLayerTable& design, bool postScript, const WriteRequest& request);
 std::unique_ptr<IFormatWriter> MakeHpglPlotFormatWriter();

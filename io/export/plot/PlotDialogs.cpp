@@ -9,7 +9,6 @@
 #include "appsvc/Messages.h"
 #include "appsvc/Units.h"
 #include "io/FormatOptions.h"
-#include "io/FormatRegistry.h"
 #include "io/FormatWriter.h"
 #include "io/export/plot/HpglPlot.h"
 #include "io/export/plot/PsPlot.h"
@@ -146,16 +145,14 @@ void CHpglPenSetupModel::Apply()
 
 namespace {
 
-// The plot files through the program's writer of the kind, a person waiting.
-bool ExportPlot(const CLayerTable& design, int kind, const std::string& path, const CFormatOptions* options)
-{
-    return FileFormats().Export(kind == kPlotPostScript ? "PostScript" : "HPGL", design,
-                                WriteRequest{path, {}, options, true});
-}
-
 bool RunPlotCommand(CLayerTable& design, int kind, const std::function<bool(CPlotDialogModel&)>& show, bool captureOnly,
-                    const std::function<PlotSpreadEnd(CPlotSpreadModel&)>& spread)
+                    const std::function<PlotSpreadEnd(CPlotSpreadModel&)>& spread, const PlotFilesWrite& write)
 {
+    // The plot files of the kind, a person waiting.
+    const auto plot = [&](const std::string& path, const CFormatOptions* options) {
+        const WriteRequest request{path, {}, options, true};
+        return write ? write(request) : WritePlotFiles(design, kind == kPlotPostScript, request);
+    };
     tagDESIGNENV& env = GetDesignEnv();
     CPlotDialogModel model(env, kind);
     if (!show || !show(model))
@@ -172,26 +169,27 @@ bool RunPlotCommand(CLayerTable& design, int kind, const std::function<bool(CPlo
         if (end == PlotSpreadEnd::Cancel)
             return false;
         layout.KeepLayout();
-        return end == PlotSpreadEnd::Plot && ExportPlot(design, kind, settings.OutFile, nullptr);
+        return end == PlotSpreadEnd::Plot && plot(settings.OutFile, nullptr);
     }
     if (model.batch) {
         CPlotWriteOptions options;
         options.eachLayer = true;
-        ExportPlot(design, kind, settings.OutFile.empty() ? CPlotWriteOptions::kNoBase : settings.OutFile, &options);
+        plot(settings.OutFile.empty() ? CPlotWriteOptions::kNoBase : settings.OutFile, &options);
         return options.files > 0;
     }
-    return ExportPlot(design, kind, settings.OutFile, nullptr);
+    return plot(settings.OutFile, nullptr);
 }
 
 }  // namespace
 
 bool ExportHpglCommand(CLayerTable& design, const std::function<bool(CPlotDialogModel&)>& show, bool captureOnly,
-                       const std::function<PlotSpreadEnd(CPlotSpreadModel&)>& spread)
+                       const std::function<PlotSpreadEnd(CPlotSpreadModel&)>& spread, const PlotFilesWrite& write)
 {
-    return RunPlotCommand(design, kPlotHpgl, show, captureOnly, spread);
+    return RunPlotCommand(design, kPlotHpgl, show, captureOnly, spread, write);
 }
 
-bool ExportPostScriptCommand(CLayerTable& design, const std::function<bool(CPlotDialogModel&)>& show, bool captureOnly)
+bool ExportPostScriptCommand(CLayerTable& design, const std::function<bool(CPlotDialogModel&)>& show, bool captureOnly,
+                             const PlotFilesWrite& write)
 {
-    return RunPlotCommand(design, kPlotPostScript, show, captureOnly, {});
+    return RunPlotCommand(design, kPlotPostScript, show, captureOnly, {}, write);
 }

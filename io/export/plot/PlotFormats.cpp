@@ -11,6 +11,17 @@
 #include "io/export/plot/HpglPlot.h"
 #include "io/export/plot/PsPlot.h"
 
+bool WritePlotFiles(const CLayerTable& design, bool postScript, const WriteRequest& request)
+{
+    tagPLOT& settings = GetDesignEnv().Plots[postScript ? kPlotPostScript : kPlotHpgl];
+    if (const CPlotWriteOptions* own = FormatOptionsAs<CPlotWriteOptions>(request.options); own && own->eachLayer) {
+        const std::string base = request.path == CPlotWriteOptions::kNoBase ? std::string() : request.path;
+        own->files = PlotLayersToFiles(design, postScript ? 2 : 1, base);
+        return own->files > 0;
+    }
+    return postScript ? PsPlotFile(design, settings, request.path) : HpglPlotFile(design, settings, request.path);
+}
+
 namespace {
 
 // The plot files of one kind with the design's plot settings of that kind.
@@ -26,13 +37,7 @@ public:
     }
     bool Write(const CLayerTable& design, const WriteRequest& request) override
     {
-        tagPLOT& settings = GetDesignEnv().Plots[m_postScript ? kPlotPostScript : kPlotHpgl];
-        if (const CPlotWriteOptions* own = FormatOptionsAs<CPlotWriteOptions>(request.options); own && own->eachLayer) {
-            const std::string base = request.path == CPlotWriteOptions::kNoBase ? std::string() : request.path;
-            own->files = PlotLayersToFiles(design, m_postScript ? 2 : 1, base);
-            return own->files > 0;
-        }
-        return m_postScript ? PsPlotFile(design, settings, request.path) : HpglPlotFile(design, settings, request.path);
+        return WritePlotFiles(design, m_postScript, request);
     }
 
 private:
