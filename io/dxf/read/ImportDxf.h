@@ -177,8 +177,6 @@ private:
     std::map<std::string, long long> m_logKinds;
 };
 
-// Runs the import on the current design; the result is the converter's.
-bool ImportDXF(tagDXFIMPORT& settings, int flag);
 // The same on a given design; true when the import succeeded.
 bool ImportDXFInto(CLayerTable& design, const tagDXFIMPORT& settings);
 // The batch import's DXF file: the whole drawing onto one layer (from 0) with the file's settings.
