@@ -45,6 +45,17 @@ CLayerTable* PlotDesign()
     return design && IsDesignOpen() ? design : nullptr;
 }
 
+// The plot files through the program's writer of the kind. A plot without a file name is refused
+// by the plot itself, in the words it has always used, not by the registry.
+bool WritePlot(bool postScript, const CLayerTable& design, const WriteRequest& request)
+{
+    const char* name = postScript ? "PostScript" : "HPGL";
+    if (!request.path.empty())
+        return FileFormats().Export(name, design, request);
+    IFormatWriter* writer = FileFormats().FindWriter(name);
+    return writer && writer->Write(design, request);
+}
+
 bool ShowPlotDialog(CPlotDialogModel& dialog, bool postScript)
 {
     IWindowDialogs* dialogs = WindowDialogs();
@@ -131,14 +142,14 @@ bool PlotHpglWithStoredSettings()
 {
     CLayerTable* design = PlotDesign();
     const std::string& path = GetDesignEnv().Plots[kPlotHpgl].OutFile;
-    return design && FileFormats().Export("HPGL", *design, WriteRequest{path, {}, nullptr, false});
+    return design && WritePlot(false, *design, WriteRequest{path, {}, nullptr, false});
 }
 
 bool PlotPostScriptWithStoredSettings()
 {
     CLayerTable* design = PlotDesign();
     const std::string& path = GetDesignEnv().Plots[kPlotPostScript].OutFile;
-    return design && FileFormats().Export("PostScript", *design, WriteRequest{path, {}, nullptr, false});
+    return design && WritePlot(true, *design, WriteRequest{path, {}, nullptr, false});
 }
 
 void RegisterPlotCommands()
@@ -169,7 +180,7 @@ void RegisterPlotCommands()
                 return ok;
             };
             const auto write = [design, postScript](const WriteRequest& request) {
-                return FileFormats().Export(postScript ? "PostScript" : "HPGL", *design, request);
+                return WritePlot(postScript, *design, request);
             };
             if (postScript)
                 ExportPostScriptCommand(*design, show, IsRecordingOnly(), write);

@@ -38,6 +38,7 @@
 #include "model/ItemStore.h"
 #include "shell/Dispatcher.h"
 #include "shell/GerberCommands.h"
+#include "shell/PlotCommands.h"
 #include "shell/WindowDialogs.h"
 #include "support/TempFolder.h"
 #include "support/Units.h"
@@ -423,6 +424,14 @@ TEST_F(PlotDrawingFormatsTest, AWriteTheRegistryRefusesWritesNothing)
             EXPECT_FALSE(fs::exists(c.request.path));
         }
     }
+    // A plot run without a file name keeps the plot's own refusal.
+    GetDesignEnv().Plots[kPlotHpgl].OutFile.clear();
+    HeadlessUiPort().Clear();
+    const std::size_t first = LogEntries().size();
+    EXPECT_FALSE(PlotHpglWithStoredSettings());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].request.text, "Can't open ");
+    EXPECT_FALSE(LoggedSince(first, "Cannot export"));
     // The bitmap export draws the open design through the view, and no other.
     Design other;
     EXPECT_FALSE(
