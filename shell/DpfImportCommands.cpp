@@ -10,6 +10,8 @@
 #include "appsvc/Options.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/ServicePorts.h"
+#include "io/FormatReader.h"
+#include "io/FormatRegistry.h"
 #include "io/ReadLosses.h"
 #include "io/dpf/read/DpfImport.h"
 #include "layers/Layer.h"
@@ -34,6 +36,25 @@ CLayer* ActiveLayer(CLayerTable& design)
     if (active >= design.GetCount() && !design.Grow(active + 1))
         return nullptr;
     return design.GetLayer(active);
+}
+
+// The file onto the layer through the program's DPF reader, as one undo step of its own, under the
+// registry's catch and rollback. The reader itself tells a file it cannot open (shown: in a box),
+// in the words the import has always used.
+bool ReadDpf(CLayerTable& design, const CLayer& layer, const std::string& path, bool shown)
+{
+    IFormatReader* reader = FileFormats().FindReader("BARCO DPF");
+    if (!reader)
+        return false;
+    CDpfReadOptions options;
+    options.undoStep = true;
+    FileProbe request;
+    CFormatRegistry::Probe(path, request);
+    request.path = path;
+    request.layer = layer.GetNumber();
+    request.options = &options;
+    request.interactive = shown;
+    return CFormatRegistry::ReadWith(*reader, request, design);
 }
 
 // What every DPF command does once after its files.
@@ -90,7 +111,7 @@ void ImportDpfFiles(CLayerTable& design)
         SetPromptText(prompt.c_str());
         if (IsMacroRecordingOn())
             RecordMacroLine("IMPORTDPF", MacroQuoted(path));
-        if (ImportDpfFile(design, *layer, path, true, true) != 1) {
+        if (!ReadDpf(design, *layer, path, true)) {
             AddLogLine("Import failed.", LOG_WARNING);
             break;
         }
@@ -113,7 +134,7 @@ bool ImportDpfFromMacro(CLayerTable& design, const std::string& path, int layerN
         return false;
     }
     CLayer& layer = *design.GetLayer(number);
-    const bool read = ImportDpfFile(design, layer, path, false, true) == 1;
+    const bool read = ReadDpf(design, layer, path, false);
     if (read && layer.LyrName.empty()) {
         layer.LyrName = fs::path(path).stem().string();
         layer.File = path;

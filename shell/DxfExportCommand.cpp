@@ -3,7 +3,9 @@
 #include "appsvc/Env.h"
 #include "core/Session.h"
 #include "io/dxf/write/DxfExportDialog.h"
-#include "io/dxf/write/DxfExportRun.h"
+#include "io/FormatOptions.h"
+#include "io/FormatRegistry.h"
+#include "io/FormatWriter.h"
 #include "layers/LayerTable.h"
 #include "macro/MacroRecorder.h"
 #include "shell/CommandState.h"
@@ -40,7 +42,8 @@ bool FileExportDxf()
     RecordMacroCommand(kKeywordExportDxf);
     if (IsRecordingOnly())
         return true;
-    return ExportDxfFile(*design, settings, true);
+    const TFormatOptions<tagDXF_EXPORT> options(settings);
+    return FileFormats().Export("DXF", *design, WriteRequest{settings.OutputFile, {}, &options, true});
 }
 
 void RegisterDxfExportCommand()

@@ -3,11 +3,13 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "appsvc/ServicePorts.h"
-#include "io/dxf/read/ImportDxf.h"
 #include "io/dxf/read/ImportDxfDialog.h"
 #include "io/dxf/read/DxfQuickScan.h"
 #include "io/dxf/read/MapDxfBlocksDialog.h"
 #include "core/Session.h"
+#include "io/FormatOptions.h"
+#include "io/FormatReader.h"
+#include "io/FormatRegistry.h"
 #include "layers/LayerTable.h"
 #include "layers/NavigatorUpdates.h"
 #include "macro/MacroRecorder.h"
@@ -34,6 +36,22 @@ DxfDialogDesign CurrentDxfDesign()
     return d;
 }
 
+// The settings' file through the program's DXF reader, under the registry's catch and rollback.
+// The reader itself tells a file it cannot open, in the words the import has always used.
+bool ReadDxf(CLayerTable& design, const tagDXFIMPORT& settings, bool interactive)
+{
+    IFormatReader* reader = FileFormats().FindReader("DXF");
+    if (!reader)
+        return false;
+    const TFormatOptions<tagDXFIMPORT> options(settings);
+    FileProbe request;
+    CFormatRegistry::Probe(settings.FileName, request);
+    request.path = settings.FileName;
+    request.options = &options;
+    request.interactive = interactive;
+    return CFormatRegistry::ReadWith(*reader, request, design);
+}
+
 }  // namespace
 
 void ImportDXFCommand()
@@ -47,7 +65,8 @@ void ImportDXFCommand()
         return;
     }
     RecordMacroCommand(kKeywordImportDxf);
-    ImportDXF(settings, 1);
+    if (CLayerTable* design = GetLayerTable())
+        ReadDxf(*design, settings, true);
     settings.LayerMap.Free();
     ReloadNavigator();
     ColorBarChanged(true);
@@ -84,14 +103,13 @@ bool ImportDXFFromMacro(tagDXFIMPORT& settings)
             settings.LayerMap = scanned;
         }
     }
-    CImportDXF run(*design);
-    run.Run(settings);
+    const bool read = ReadDxf(*design, settings, false);
     ReloadNavigator();
     ColorBarChanged(true);
     LayerBarChanged();
-    if (!run.Succeeded())
+    if (!read)
         NoteDxfImportFailed();
-    return run.Succeeded();
+    return read;
 }
 
 void RegisterDxfImportCommand()

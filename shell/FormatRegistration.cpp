@@ -5,8 +5,16 @@
 #include "io/bom/CentroidImport.h"
 #include "io/cam350/Cam350Import.h"
 #include "io/convert/ApListImport.h"
+#include "io/dpf/read/DpfImport.h"
+#include "io/dpf/write/DpfExport.h"
+#include "io/dxf/read/ImportDxf.h"
+#include "io/dxf/write/DxfExportRun.h"
+#include "io/export/plot/HpglPlot.h"
+#include "io/export/plot/PsPlot.h"
+#include "io/export/ui/BitmapExport.h"
 #include "io/gencad/read/GenCADImport.h"
 #include "io/gerber/GerberReader.h"
+#include "io/hpgl/HpglImport.h"
 #include "io/idf/IdfImport.h"
 #include "io/import/batch/OpenedImports.h"
 #include "io/ipc2581/read/Ipc2581Import.h"
@@ -48,6 +56,13 @@ void RegisterFileFormats()
     // Imports onto the open design and the other writers, found by name (sections by format
     // family).
     // -- DXF, HP-GL, BARCO DPF, plots and bitmaps
+    formats.AddReader(MakeDxfFormatReader());
+    formats.AddReader(MakeHpglFormatReader());
+    formats.AddWriter(MakeDxfFormatWriter());
+    formats.AddWriter(MakeDpfFormatWriter());
+    formats.AddWriter(MakeHpglPlotFormatWriter());
+    formats.AddWriter(MakePostScriptFormatWriter());
+    formats.AddWriter(MakeBitmapFormatWriter());
     // -- ODB++ and ODB++(X)
     formats.AddReader(MakeOdbEdaNetlistFormatReader());
     formats.AddReader(MakeOdbCadnetNetlistFormatReader());

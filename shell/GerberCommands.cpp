@@ -21,6 +21,7 @@
 #include "commands/add/PointEntry.h"
 #include "core/Session.h"
 #include "io/FormatRegistry.h"
+#include "io/FormatWriter.h"
 #include "io/dpf/write/DpfExport.h"
 #include "io/gerber/GerberExport.h"
 #include "io/gerber/FileFormat.h"
@@ -34,6 +35,7 @@
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
 #include "platform/Clock.h"
+#include "platform/Paths.h"
 #include "view/ViewInput.h"
 #include "view/ViewWindow.h"
 
@@ -454,7 +456,12 @@ void RegisterGerberCommands()
         RecordMacroLine("EXPORTDPF");
         if (capture)
             return;
-        ExportDpfFiles(*design, dialog.ExportList(), dialog.Folder());
+        CDpfWriteOptions options;
+        options.list = dialog.ExportList();
+        const std::string folder = dialog.Folder().empty() ? CurrentFolder() : dialog.Folder();
+        FileFormats().Export("BARCO DPF", *design, WriteRequest{folder, {}, &options, true});
+        // The dialog marked the layers to export; those the export went through are done.
+        ClearDpfExportMarks(*design, options.done);
     });
     RegisterCommandOperation(kCmdGerberToCustom, [](int) {
         if (GetLayerTable() && IsDesignOpen())

@@ -67,7 +67,9 @@
 #include "core/TList.h"
 #include "io/convert/ApUseReport.h"
 #include "io/dpf/write/DpfExport.h"
-#include "io/dxf/write/DxfExportRun.h"
+#include "io/FormatOptions.h"
+#include "io/FormatRegistry.h"
+#include "io/FormatWriter.h"
 #include "shell/DxfExportCommand.h"
 #include "io/export/LayerSpread.h"
 #include "io/gerber/FileFormat.h"
@@ -741,8 +743,13 @@ bool CProgramMacroShell::ExportGerberLayer(const std::string& path, int layer)
 bool CProgramMacroShell::ExportDpfLayer(const std::string& path, int layer)
 {
     CLayerTable* table = GetLayerTable();
-    if (table && IsDesignOpen() && table->IsValidLayer(layer, false) && ::ExportDpfLayer(*table, path, layer) == 1)
-        return true;
+    if (table && IsDesignOpen() && table->IsValidLayer(layer, false)) {
+        CDpfWriteOptions options;
+        const bool written = FileFormats().Export("BARCO DPF", *table, WriteRequest{path, {layer}, &options, false});
+        ClearDpfExportMarks(*table, options.done);
+        if (written)
+            return true;
+    }
     NoteExportFailed();
     return false;
 }
@@ -752,7 +759,9 @@ bool CProgramMacroShell::ExportDxf()
     CLayerTable* table = GetLayerTable();
     if (!table || !IsDesignOpen())
         return false;
-    if (ExportDxfFile(*table, GetDesignEnv().DxfExport, false))
+    const tagDXF_EXPORT& settings = GetDesignEnv().DxfExport;
+    const TFormatOptions<tagDXF_EXPORT> options(settings);
+    if (FileFormats().Export("DXF", *table, WriteRequest{settings.OutputFile, {}, &options, false}))
         return true;
     NoteExportFailed();
     return false;

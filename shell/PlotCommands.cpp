@@ -13,9 +13,10 @@
 #include "io/FormatRegistry.h"
 #include "io/export/LayerSpread.h"
 #include "io/export/image/BitmapLayout.h"
-#include "io/export/plot/HpglPlot.h"
+#include "io/FormatOptions.h"
+#include "io/FormatRegistry.h"
+#include "io/FormatWriter.h"
 #include "io/export/plot/PlotDialogs.h"
-#include "io/export/plot/PsPlot.h"
 #include "io/export/ui/BitmapExport.h"
 #include "layers/LayerTable.h"
 #include "macro/MacroRecorder.h"
@@ -43,6 +44,17 @@ CLayerTable* PlotDesign()
 {
     CLayerTable* design = GetLayerTable();
     return design && IsDesignOpen() ? design : nullptr;
+}
+
+// The plot files through the program's writer of the kind. A plot without a file name is refused
+// by the plot itself, in the words it has always used, not by the registry.
+bool WritePlot(bool postScript, const CLayerTable& design, const WriteRequest& request)
+{
+    const char* name = postScript ? "PostScript" : "HPGL";
+    if (!request.path.empty())
+        return FileFormats().Export(name, design, request);
+    IFormatWriter* writer = FileFormats().FindWriter(name);
+    return writer && writer->Write(design, request);
 }
 
 bool ShowPlotDialog(CPlotDialogModel& dialog, bool postScript)
@@ -129,19 +141,23 @@ bool ExportBitmapWithStoredSettings()
             AutoRedraw();
         }
     } refit;
-    return RunBitmapExport(*design, tagBITMAPSETTINGS::Load(), GetViewRect());
+    const tagBITMAPSETTINGS settings = tagBITMAPSETTINGS::Load();
+    const TFormatOptions<tagBITMAPSETTINGS> options(settings);
+    return FileFormats().Export("Bitmap", *design, WriteRequest{BitmapExportPath(settings), {}, &options, false});
 }
 
 bool PlotHpglWithStoredSettings()
 {
     CLayerTable* design = PlotDesign();
-    return design && HpglPlot(*design, GetDesignEnv().Plots[kPlotHpgl]);
+    const std::string& path = GetDesignEnv().Plots[kPlotHpgl].OutFile;
+    return design && WritePlot(false, *design, WriteRequest{path, {}, nullptr, false});
 }
 
 bool PlotPostScriptWithStoredSettings()
 {
     CLayerTable* design = PlotDesign();
-    return design && PlotPostScript(*design, GetDesignEnv().Plots[kPlotPostScript]);
+    const std::string& path = GetDesignEnv().Plots[kPlotPostScript].OutFile;
+    return design && WritePlot(true, *design, WriteRequest{path, {}, nullptr, false});
 }
 
 void RegisterPlotCommands()
@@ -171,13 +187,19 @@ void RegisterPlotCommands()
                     RecordMacroCommand(postScript ? kMacroKeywordPlotPs : kMacroKeywordPlotHpgl);
                 return ok;
             };
+            const auto write = [design, postScript](const WriteRequest& request) {
+                return WritePlot(postScript, *design, request);
+            };
             if (postScript)
-                ExportPostScriptCommand(*design, show, IsRecordingOnly());
+                ExportPostScriptCommand(*design, show, IsRecordingOnly(), write);
             else
-                ExportHpglCommand(*design, show, IsRecordingOnly(), [](CPlotSpreadModel& layout) {
-                    IWindowDialogs* dialogs = WindowDialogs();
-                    return dialogs ? dialogs->ShowPlotSpread(layout) : PlotSpreadEnd::Cancel;
-                });
+                ExportHpglCommand(
+                    *design, show, IsRecordingOnly(),
+                    [](CPlotSpreadModel& layout) {
+                        IWindowDialogs* dialogs = WindowDialogs();
+                        return dialogs ? dialogs->ShowPlotSpread(layout) : PlotSpreadEnd::Cancel;
+                    },
+                    write);
             AutoRedraw();
         });
     RegisterCommandOperation(kCmdLayerSpread, [](int) {

@@ -67,15 +67,10 @@
 #include "io/cam350/Cam350Import.h"
 #include "io/convert/ApListConverter.h"
 #include "io/convert/ApUseReport.h"
-#include "io/dpf/read/DpfImport.h"
-#include "io/dxf/read/ImportDxf.h"
 #include "io/export/LayerSpread.h"
 #include "io/gencad/read/GenCADImport.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
-#include "io/hpgl/HpglImport.h"
-#include "io/import/batch/BatchImport.h"
-#include "io/import/batch/OpenedImports.h"
 #include "io/import/cad/EdaImport.h"
 #include "io/import/cad/PanelImages.h"
 #include "io/import/cad/StepChooser.h"
@@ -425,36 +420,6 @@ public:
     }
 };
 
-// The batch import reads DXF files through the DXF import above it.
-class CProgramDxfFileImport final : public IDxfFileImport {
-public:
-    bool ImportDxfFile(CLayerTable& table, int layer, const std::string& path, const tagDXFIMPORT& settings) override
-    {
-        if (::ImportDxfFile(table, layer, path, settings))
-            return true;
-        NoteDxfImportFailed();
-        return false;
-    }
-};
-
-// The batch import and the pending import read HPGL plots through the HPGL import above them.
-class CProgramHpglFileImport final : public IHpglFileImport {
-public:
-    bool ImportHpglFile(CLayerTable& table, CLayer& layer, const std::string& path, const tagHPGLIN& settings) override
-    {
-        return ::ImportHpgl(path, table, layer, settings);
-    }
-};
-
-// The batch import reads BARCO DPF files through the DPF import above it.
-class CProgramDpfFileImport final : public IDpfFileImport {
-public:
-    bool ImportDpfFile(CLayerTable& table, CLayer& layer, const std::string& path) override
-    {
-        return ::ImportDpfFile(table, layer, path, true, true, false) == 1;
-    }
-};
-
 CProgramMacroShell& ProgramMacroShell()
 {
     static CProgramMacroShell shell;
@@ -498,13 +463,6 @@ void InstallAll()
     SetStackupEditorWindow(&stackupEditor);
     SetImpedanceAssignmentWindow(&stackupEditor);
     SetNoteWindows(&stackupEditor);
-
-    static CProgramDxfFileImport dxfFileImport;
-    InstallDxfFileImport(&dxfFileImport);
-    static CProgramHpglFileImport hpglFileImport;
-    InstallHpglFileImport(&hpglFileImport);
-    static CProgramDpfFileImport dpfFileImport;
-    InstallDpfFileImport(&dpfFileImport);
 
     // Colours by name and index come from the program's colour table (color.rgb).
     SetColorTable(&ProgramColorTablePort());

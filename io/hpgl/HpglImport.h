@@ -18,6 +18,7 @@
 class CLayer;
 class CLayerTable;
 class CPolylineDecoder;
+class IFormatReader;
 
 constexpr const char* kHpglUnableToProcess = "Unable to process the selected HPGL file.";
 
@@ -181,3 +182,7 @@ private:
 
 // Imports one file onto the layer with the settings; false when reading stopped at an error.
 bool ImportHpgl(const std::string& path, CLayerTable& design, CLayer& layer, const tagHPGLIN& settings);
+
+// The reader "HPGL" (onto a layer of the open design): the request's layer (none: the active one)
+// with the settings of TFormatOptions<tagHPGLIN> (none: the design's).
+std::unique_ptr<IFormatReader> MakeHpglFormatReader();

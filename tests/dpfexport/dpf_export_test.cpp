@@ -90,6 +90,7 @@ protected:
         CStringPlotSink sink;
         CDpfWriter writer(sink, *m_design, "/out/a.dpf", 0);
         EXPECT_EQ(writer.WriteLayer(layer, true), 1);
+        written = writer.Written();
         text = sink.Text();
         return DpfLines(text);
     }
@@ -98,6 +99,7 @@ protected:
     std::unique_ptr<CApertureList> m_apertures;
     std::unique_ptr<CLayerTable> m_design;
     std::string text;
+    std::vector<int> written;
 
 private:
     pxtest::TempFolder m_folder{"dpfexport"};
@@ -205,8 +207,8 @@ TEST_F(DpfExportTest, CompositeGroupGoesIntoOneFile)
     EXPECT_EQ(polarities, (std::vector<std::string>{"Dark", "Clear", "Dark"}));
     // The clear sublayer's dark flash is defined reversed under the layer's own D-code.
     EXPECT_NE(text.find("A10=C,0.254,REVERSE"), std::string::npos);
-    for (int n : {3, 4, 5})
-        EXPECT_EQ(Layer(n)->exportMark, 0);
+    // The writer remembers the sublayers it wrote; the design's marks are the caller's.
+    EXPECT_EQ(written, (std::vector<int>{3, 4, 5}));
 }
 
 TEST_F(DpfExportTest, FilledPolygonWithVoidIsOneContour)

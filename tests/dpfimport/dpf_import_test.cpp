@@ -12,11 +12,11 @@
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
 #include "appsvc/LogList.h"
+#include "io/FormatRegistry.h"
 #include "io/ReadLosses.h"
 #include "io/FormatReader.h"
 #include "io/import/batch/BatchImport.h"
 #include "io/import/batch/ImportSniffing.h"
-#include "io/import/batch/OpenedImports.h"
 #include "io/dpf/read/DpfImport.h"
 #include "layers/Layer.h"
 #include "layers/LayerFixture.h"
@@ -438,22 +438,16 @@ TEST_F(DpfImportTest, TheFileIsReadFromItsPath)
 
 namespace {
 
-class CTestDpfFileImport final : public IDpfFileImport {
-public:
-    bool ImportDpfFile(CLayerTable& table, CLayer& layer, const std::string& path) override
-    {
-        return ::ImportDpfFile(table, layer, path, true, true, false) == 1;
-    }
-};
+// The batch import reads DPF files with the program's reader of that name.
+void RegisterDpfReader() { FileFormats().AddReader(MakeDpfFormatReader()); }
 
 }  // namespace
 
-// The batch import reads DPF files through its port; a file that stops is logged as failed and
+// The batch import reads DPF files through the program's reader; a file that stops is logged as failed and
 // leaves the session's mark for the batch run's exit code.
 TEST_F(DpfImportTest, TheBatchImportReadsDpfFiles)
 {
-    static CTestDpfFileImport port;
-    InstallDpfFileImport(&port);
+    RegisterDpfReader();
     std::ofstream(m_folder.Path() + "/a.dpf", std::ios::binary) << "U=IN\nA10=C,0.01\nF1,1\nF2,2\n";
     std::ofstream(m_folder.Path() + "/bad.dpf", std::ios::binary) << "A10=C,1\nF0,0\n)\n";
     const struct {
@@ -485,7 +479,6 @@ TEST_F(DpfImportTest, TheBatchImportReadsDpfFiles)
         EXPECT_EQ(failedLine, c.failed) << c.name;
         EXPECT_EQ(AnyImportFailed(), c.failed) << c.name;
     }
-    InstallDpfFileImport(nullptr);
 }
 
 
@@ -493,8 +486,7 @@ TEST_F(DpfImportTest, TheBatchImportReadsDpfFiles)
 // BARCO DPF, and read through the batch import onto a free layer.
 TEST_F(DpfImportTest, TheOpenChainTakesFilesOfTypeDpf)
 {
-    static CTestDpfFileImport port;
-    InstallDpfFileImport(&port);
+    RegisterDpfReader();
     const std::unique_ptr<IFormatReader> reader = MakeDpfFormatReader();
     const struct {
         const char* name;
@@ -527,5 +519,4 @@ TEST_F(DpfImportTest, TheOpenChainTakesFilesOfTypeDpf)
         m_layer = table->GetLayer(layer);
         EXPECT_EQ(Items().size(), 2u) << c.name;
     }
-    InstallDpfFileImport(nullptr);
 }

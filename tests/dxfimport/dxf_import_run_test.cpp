@@ -19,6 +19,7 @@
 #include "appsvc/AbortCheck.h"
 #include "appsvc/LogList.h"
 #include "fab/PolyItemConvert.h"
+#include "io/FormatRegistry.h"
 #include "io/ReadLosses.h"
 #include "io/import/batch/BatchImport.h"
 #include "io/dxf/read/DxfQuickScan.h"
@@ -284,20 +285,14 @@ TEST_F(DxfImportRunTest, PlaceAtOriginMovesTheLowerLeftCornerToZero)
 
 namespace {
 
-class CTestDxfFileImport final : public IDxfFileImport {
-public:
-    bool ImportDxfFile(CLayerTable& table, int layer, const std::string& path, const tagDXFIMPORT& settings) override
-    {
-        return ::ImportDxfFile(table, layer, path, settings);
-    }
-};
+// The batch import reads DXF files with the program's reader of that name.
+void RegisterDxfReader() { FileFormats().AddReader(MakeDxfFormatReader()); }
 
 }  // namespace
 
 TEST_F(DxfImportRunTest, TheBatchImportReadsADxfFileOntoItsLayer)
 {
-    static CTestDxfFileImport port;
-    InstallDxfFileImport(&port);
+    RegisterDxfReader();
     std::ofstream(m_folder.Path() + "/outline.dxf", std::ios::binary)
         << Dxf(Line("EDGE", 0, 0, 1, 0) + Line("OTHER", 1, 0, 1, 1));
     std::ofstream(m_folder.Path() + "/broken.dxf", std::ios::binary) << Dxf(Line("EDGE", 0, 0, 900, 0));
@@ -328,7 +323,6 @@ TEST_F(DxfImportRunTest, TheBatchImportReadsADxfFileOntoItsLayer)
         EXPECT_EQ(Items(layer).size(), c.items) << c.name;
         EXPECT_EQ(Logged("Import Failed."), c.failed) << c.name;
     }
-    InstallDxfFileImport(nullptr);
 }
 
 TEST_F(DxfImportRunTest, EveryRealFileImports)
@@ -930,8 +924,7 @@ TEST_F(DxfImportRunTest, FilletFailuresGoToTheNavigatorWithANote)
 
 TEST_F(DxfImportRunTest, TheBatchImportSpreadsAMappedFileOverTheLayersItSpans)
 {
-    static CTestDxfFileImport port;
-    InstallDxfFileImport(&port);
+    RegisterDxfReader();
     std::ofstream(m_folder.Path() + "/plate.dxf", std::ios::binary)
         << Dxf(Line("EDGE", 0, 0, 1, 0) + Line("OTHER", 1, 0, 1, 1) + Line("OTHER", 2, 0, 2, 1));
     CLayerTable* table = NewTable();
@@ -958,7 +951,6 @@ TEST_F(DxfImportRunTest, TheBatchImportSpreadsAMappedFileOverTheLayersItSpans)
     EXPECT_EQ(Items(1).size(), 0u);
     EXPECT_EQ(Items(2).size(), 2u);
     EXPECT_EQ(table->GetLayer(0)->LyrName, "plate.dxf");
-    InstallDxfFileImport(nullptr);
 }
 
 // A drawing cut short (a copy that stopped half-way: no ENDSEC, no EOF) imports what it holds, but

@@ -19,6 +19,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "fab/LayerPolys.h"
+#include "io/FormatRegistry.h"
 #include "io/import/batch/BatchImport.h"
 #include "io/hpgl/HpglImport.h"
 #include "layers/Layer.h"
@@ -410,13 +411,8 @@ TEST_F(HpglImportTest, HugeValuesStayInRange)
 
 namespace {
 
-class CTestHpglFileImport final : public IHpglFileImport {
-public:
-    bool ImportHpglFile(CLayerTable& table, CLayer& layer, const std::string& path, const tagHPGLIN& settings) override
-    {
-        return ImportHpgl(path, table, layer, settings);
-    }
-};
+// The batch import reads plots with the program's reader of that name.
+void RegisterHpglReader() { FileFormats().AddReader(MakeHpglFormatReader()); }
 
 bool LoggedText(const std::string& text)
 {
@@ -430,8 +426,7 @@ bool LoggedText(const std::string& text)
 
 TEST_F(HpglImportTest, TheBatchImportReadsHpglAndHpgl2Files)
 {
-    static CTestHpglFileImport port;
-    InstallHpglFileImport(&port);
+    RegisterHpglReader();
     std::ofstream(m_folder.Path() + "/a.plt", std::ios::binary) << "IN;SP1;PD0,0,1016,0;";
     std::ofstream(m_folder.Path() + "/cut.plt", std::ios::binary) << "IN;SP1;PD0,0,1016,0;LBno end";
     const struct {
@@ -462,5 +457,4 @@ TEST_F(HpglImportTest, TheBatchImportReadsHpglAndHpgl2Files)
         EXPECT_EQ(LoggedText("Import Failed."), c.failed) << c.name;
         EXPECT_FALSE(LoggedText("Import of this file type is not available")) << c.name;
     }
-    InstallHpglFileImport(nullptr);
 }

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "core/TPt.h"
+#include "io/FormatOptions.h"
 
 class CApertureList;
 class CLayer;
 class CLayerTable;
+class IFormatReader;
 
 // Record kinds of the reader (the letter that starts a record).
 enum DpfRecordKind : int {
@@ -247,3 +249,17 @@ private:
 // frame too. 1 when read, 0 when not.
 int ImportDpfFile(CLayerTable& design, CLayer& layer, const std::string& path, bool report, bool batch = false,
                   bool undoFrame = true);
+
+// What a read through the reader "BARCO DPF" asks beyond the request: the read as an undo step
+// "Import DPF" of its own. None: the caller's undo frame holds it.
+class CDpfReadOptions final : public CFormatOptions {
+public:
+    bool undoStep = false;
+};
+
+// The reader "BARCO DPF", last in the open chain: it takes a file only when its import file type
+// is BARCO DPF. A request without a layer is a file being opened, read through the batch import
+// onto the design's next free layer; one with a layer reads the file onto that layer, a file it
+// cannot open shown in a box when the request is interactive, else logged. The custom apertures
+// are left for the caller to tidy once after its files.
+std::unique_ptr<IFormatReader> MakeDpfFormatReader();

@@ -29,6 +29,7 @@
 #include "geom/Intersect.h"
 #include "geom/PointOps.h"
 #include "geom/Polygon.h"
+#include "io/FormatWriter.h"
 #include "io/export/plot/HpglWriter.h"
 #include "io/export/plot/PlotFile.h"
 #include "io/gerber/GerberWriter.h"
@@ -135,7 +136,7 @@ TPt<int> AdjustArcCentre(const TPt<int>& start, const TPt<int>& end, const TPt<i
     return best;
 }
 
-CDpfWriter::CDpfWriter(IPlotSink& sink, CLayerTable& design, std::string path, std::time_t now)
+CDpfWriter::CDpfWriter(IPlotSink& sink, const CLayerTable& design, std::string path, std::time_t now)
     : m_sink(sink), m_design(design), m_path(std::move(path)), m_now(now),
       m_offset(GetDesignEnv().DesignOffset[0], GetDesignEnv().DesignOffset[1])
 {}
@@ -500,7 +501,7 @@ void CDpfWriter::WriteItem(CDbItem& item, int polarity, bool fromText)
             break;
         }
         auto& text = static_cast<CDbText&>(item);
-        std::unique_ptr<CLayer> strokes = StrokeTextToLayer(text, text.GetLocation(), text.GetDCode(), &m_design);
+        std::unique_ptr<CLayer> strokes = StrokeTextToLayer(text, text.GetLocation(), text.GetDCode(), m_textTable);
         if (!strokes) {
             LogAssume(__FILE__, __LINE__);
             break;
@@ -585,12 +586,13 @@ int CDpfWriter::WriteLayer(int n, bool first)
     struct BusyEnd {
         ~BusyEnd() { SetBusy(false, false); }
     } busyEnd;
+    m_textTable = layer->GetOwner();
     if (first)
         WriteHeader(*layer);
     const int polarity = layer->Type == LT_COMPOSITE ? (layer->Polarity != 0 ? 1 : 0) : 1;
     WriteApertures(*layer, polarity);
     const int result = WriteItems(*layer, polarity);
-    layer->exportMark = 0;
+    m_written.push_back(n);
     std::fill(m_alternate.begin(), m_alternate.end(), 0);
     if (result == 1 && layer->Type == LT_COMPOSITE && n + 1 < m_design.GetCount()) {
         CLayer* next = m_design.GetLayer(n + 1);
@@ -605,7 +607,7 @@ int CDpfWriter::WriteLayer(int n, bool first)
 namespace {
 
 // 1 written, 0 aborted (the old file kept); throws on a failure (the old file kept).
-int WriteDpfFile(CLayerTable& design, const std::string& path, int layer)
+int WriteDpfFile(const CLayerTable& design, const std::string& path, int layer, std::vector<int>& done)
 {
     CAtomicFile file;
     if (!file.Open(ToDiskPath(path))) {
@@ -616,6 +618,11 @@ int WriteDpfFile(CLayerTable& design, const std::string& path, int layer)
     try {
         CAtomicPlotSink sink(file);
         CDpfWriter writer(sink, design, path, std::time(nullptr));
+        struct Done {
+            const CDpfWriter& writer;
+            std::vector<int>& done;
+            ~Done() { done.insert(done.end(), writer.Written().begin(), writer.Written().end()); }
+        } recorded{writer, done};
         const int result = writer.WriteLayer(layer, true);
         if (result == 0) {
             file.Discard();
@@ -632,24 +639,43 @@ int WriteDpfFile(CLayerTable& design, const std::string& path, int layer)
 
 }  // namespace
 
-int ExportDpfLayer(CLayerTable& design, const std::string& path, int layer)
+namespace {
+
+// The layer an export went through, once.
+void NoteDone(std::vector<int>& done, int layer)
+{
+    if (std::find(done.begin(), done.end(), layer) == done.end())
+        done.push_back(layer);
+}
+
+}  // namespace
+
+int WriteDpfLayer(const CLayerTable& design, const std::string& path, int layer, std::vector<int>& done)
 {
     if (!design.GetLayer(layer))
         return 0;
     int result = 0;
-    RunWithStandardCatch("Export BARCO DPF", [&] { result = WriteDpfFile(design, path, layer); });
-    if (CLayer* l = design.GetLayer(layer))
-        l->exportMark = 0;
+    RunWithStandardCatch("Export BARCO DPF", [&] { result = WriteDpfFile(design, path, layer, done); });
+    NoteDone(done, layer);
     return result;
 }
 
-bool ExportDpfFiles(CLayerTable& design, const std::vector<tagEXPORTDPFFILE>& list, const std::string& folder)
+int ExportDpfLayer(CLayerTable& design, const std::string& path, int layer)
+{
+    std::vector<int> done;
+    const int result = WriteDpfLayer(design, path, layer, done);
+    ClearDpfExportMarks(design, done);
+    return result;
+}
+
+bool WriteDpfFiles(const CLayerTable& design, const std::vector<tagEXPORTDPFFILE>& list, const std::string& folder,
+                   std::vector<int>& done)
 {
     const std::string base = folder.empty() ? CurrentFolder() : folder;
     bool ask = true;
     for (const tagEXPORTDPFFILE& entry : list) {
-        CLayer* layer = design.GetLayer(entry.layer);
-        if (!layer || !layer->exportMark)
+        const CLayer* layer = design.GetLayer(entry.layer);
+        if (!layer || !layer->exportMark || std::find(done.begin(), done.end(), entry.layer) != done.end())
             continue;
         std::string name = SafeBareFileName(entry.file);
         if (name.empty())
@@ -677,13 +703,29 @@ bool ExportDpfFiles(CLayerTable& design, const std::vector<tagEXPORTDPFFILE>& li
         }
         ShowPrompt(("exporting " + path).c_str());
         int result = 0;
-        const bool ok = RunWithStandardCatch("Export BARCO DPF", [&] { result = WriteDpfFile(design, path, entry.layer); });
-        layer->exportMark = 0;
+        const bool ok =
+            RunWithStandardCatch("Export BARCO DPF", [&] { result = WriteDpfFile(design, path, entry.layer, done); });
+        NoteDone(done, entry.layer);
         ClearPrompt();
         if (!ok || result == 0)
             return false;
     }
     return true;
+}
+
+bool ExportDpfFiles(CLayerTable& design, const std::vector<tagEXPORTDPFFILE>& list, const std::string& folder)
+{
+    std::vector<int> done;
+    const bool written = WriteDpfFiles(design, list, folder, done);
+    ClearDpfExportMarks(design, done);
+    return written;
+}
+
+void ClearDpfExportMarks(CLayerTable& design, const std::vector<int>& done)
+{
+    for (int n : done)
+        if (CLayer* layer = design.GetLayer(n))
+            layer->exportMark = 0;
 }
 
 std::string ExportBarcoFolder() { return Options().paths.Text(kDpfFolderKey); }
@@ -851,3 +893,30 @@ bool FileExportBarcoDpf(CLayerTable& design, const std::function<bool(CExportDpf
         return true;
     return ExportDpfFiles(design, dialog.ExportList(), dialog.Folder());
 }
+
+namespace {
+
+class CDpfFormatWriter final : public IFormatWriter {
+public:
+    std::string_view Name() const override { return "BARCO DPF"; }
+    std::vector<std::string> Extensions() const override { return {"dpf"}; }
+    bool Write(const CLayerTable& design, const WriteRequest& request) override
+    {
+        const CDpfWriteOptions* own = FormatOptionsAs<CDpfWriteOptions>(request.options);
+        std::vector<int> done;
+        bool written = false;
+        if (own && !own->list.empty()) {
+            written = WriteDpfFiles(design, own->list, request.path, done);
+        } else {
+            const int layer = request.layers.empty() ? GetDesignEnv().ActiveLayer : request.layers.front();
+            written = WriteDpfLayer(design, request.path, layer, done) == 1;
+        }
+        if (own)
+            own->done.insert(own->done.end(), done.begin(), done.end());
+        return written;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<IFormatWriter> MakeDpfFormatWriter() { return std::make_unique<CDpfFormatWriter>(); }

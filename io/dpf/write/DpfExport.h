@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/TPt.h"
+#include "io/FormatOptions.h"
 #include "io/gerber/GerberExport.h"
 
 class CAperture;
@@ -19,6 +21,7 @@ class CDbItem;
 class CLayer;
 class CLayerTable;
 class CPolygon;
+class IFormatWriter;
 class IPlotSink;
 struct tagADPRIM;
 
@@ -41,11 +44,13 @@ std::string DpfApertureListName();
 class CDpfWriter {
 public:
     // The path names the file in messages; the clock gives the header's date.
-    CDpfWriter(IPlotSink& sink, CLayerTable& design, std::string path, std::time_t now);
+    CDpfWriter(IPlotSink& sink, const CLayerTable& design, std::string path, std::time_t now);
 
     // One layer and the rest of its composite group. 1 when written, 0 when the user aborted.
     // Throws CCommandAbortException when a write fails or no free D-code is left.
     int WriteLayer(int layer, bool first = true);
+    // The layers whose items went into the file, in that order (a composite group's sublayers).
+    const std::vector<int>& Written() const { return m_written; }
 
 private:
     void Put(std::string_view text);
@@ -65,7 +70,10 @@ private:
     std::string Point(const TPt<int>& p) const;  // "x,y" with the origin offset
 
     IPlotSink& m_sink;
-    CLayerTable& m_design;
+    const CLayerTable& m_design;
+    // The table that lends a text its temporary layer while the text is stroked.
+    CLayerTable* m_textTable = nullptr;
+    std::vector<int> m_written;
     std::string m_path;
     std::time_t m_now;
     TPt<int> m_offset;
@@ -78,13 +86,37 @@ private:
 };
 
 // The macro step: the layer written into the file at the path (kept as it was when anything
-// fails). 0 when the file could not be written or the user aborted, else 1.
+// fails). 0 when the file could not be written or the user aborted, else 1. The layers it went
+// through are added to done.
+int WriteDpfLayer(const CLayerTable& design, const std::string& path, int layer, std::vector<int>& done);
+// The same, the export marks of those layers cleared afterwards.
 int ExportDpfLayer(CLayerTable& design, const std::string& path, int layer);
 
 // The dialog's list written into the folder: existing files are replaced only after asking (Yes,
-// Yes to All, No: the save dialog for this one, Cancel: stop). Each file is written atomically;
-// the first failure is reported and ends the run. True when every entry was written.
+// Yes to All, No: the save dialog for this one, Cancel: stop). Only entries of marked layers are
+// written, each layer once (a composite group's file holds its sublayers). Each file is written
+// atomically; the first failure is reported and ends the run. True when every entry was written.
+// The layers it went through are added to done.
+bool WriteDpfFiles(const CLayerTable& design, const std::vector<tagEXPORTDPFFILE>& list, const std::string& folder,
+                   std::vector<int>& done);
+// The same, the export marks of those layers cleared afterwards.
 bool ExportDpfFiles(CLayerTable& design, const std::vector<tagEXPORTDPFFILE>& list, const std::string& folder);
+
+// Clears the export marks of the layers an export went through.
+void ClearDpfExportMarks(CLayerTable& design, const std::vector<int>& done);
+
+// What a write through the writer "BARCO DPF" asks beyond the request: the dialog's list, written
+// into the folder that is the request's path (WriteDpfFiles). Without one (or without options) the
+// request's first layer (none: the active one) goes into the file at its path. The layers the
+// write went through come back in done, for the caller to clear their export marks.
+class CDpfWriteOptions final : public CFormatOptions {
+public:
+    std::vector<tagEXPORTDPFFILE> list;
+    mutable std::vector<int> done;
+};
+
+// The writer "BARCO DPF".
+std::unique_ptr<IFormatWriter> MakeDpfFormatWriter();
 
 // The stored export folder ("Export BARCO" of section "Paths").
 std::string ExportBarcoFolder();

@@ -1515,15 +1515,6 @@ bool ImportDXFInto(CLayerTable& design, const tagDXFIMPORT& settings)
     return run.Succeeded();
 }
 
-bool ImportDXF(tagDXFIMPORT& settings, int)
-{
-    CLayerTable* design = GetLayerTable();
-    if (!design)
-        return false;
-    CImportDXF run(*design);
-    return run.Run(settings);
-}
-
 bool ImportDxfFile(CLayerTable& design, int layer, const std::string& path, const tagDXFIMPORT& settings)
 {
     tagDXFIMPORT s = settings;

@@ -17,6 +17,7 @@ class CLayerTable;
 class CPolygon;
 class CShxFont;
 class CAtomicFile;
+class IFormatReader;
 struct ShxStrokes;
 
 // A text to stroke: a TEXT, an ATTRIB or a piece of an MTEXT.
@@ -176,9 +177,13 @@ private:
     std::map<std::string, long long> m_logKinds;
 };
 
-// Runs the import on the current design; the result is the converter's.
-bool ImportDXF(tagDXFIMPORT& settings, int flag);
 // The same on a given design; true when the import succeeded.
 bool ImportDXFInto(CLayerTable& design, const tagDXFIMPORT& settings);
 // The batch import's DXF file: the whole drawing onto one layer (from 0) with the file's settings.
 bool ImportDxfFile(CLayerTable& design, int layer, const std::string& path, const tagDXFIMPORT& settings);
+
+// The reader "DXF" (onto layers of the open design). Its options are the import settings
+// (TFormatOptions<tagDXFIMPORT>; none: the design's). A request with a layer reads the file as the
+// batch import does, onto that layer and the layers its map spans from there; without one the
+// settings' layer map places it. The file is the request's path, not the settings' file name.
+std::unique_ptr<IFormatReader> MakeDxfFormatReader();

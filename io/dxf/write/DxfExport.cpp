@@ -83,7 +83,7 @@ void DxfGroupHook(tagDXFFILE*, int before, int code, const char* text, void* con
         static_cast<CDXFExport*>(context)->OnGroup(code, text ? text : "");
 }
 
-CDXFExport::CDXFExport(CLayerTable& designTable, const tagDXF_EXPORT& exportSettings)
+CDXFExport::CDXFExport(const CLayerTable& designTable, const tagDXF_EXPORT& exportSettings)
     : design(designTable),
       settings(exportSettings),
       segmentedArcs(ProfileGetInt("DXF", "Export Segmented Arcs", 0) != 0),

@@ -82,7 +82,7 @@ void DxfGroupHook(tagDXFFILE* file, int before, int code, const char* text, void
 class CDXFExport {
 public:
     // The settings are copied; the segmented-arcs switch and the chord angle are read now.
-    CDXFExport(CLayerTable& design, const tagDXF_EXPORT& settings);
+    CDXFExport(const CLayerTable& design, const tagDXF_EXPORT& settings);
     ~CDXFExport();  // closes a file still open
     CDXFExport(const CDXFExport&) = delete;
     CDXFExport& operator=(const CDXFExport&) = delete;
@@ -197,7 +197,7 @@ public:
     bool WriteReport();
 
     // --- the run's state, in the order the run keeps it
-    CLayerTable& design;
+    const CLayerTable& design;
     tagDXF_EXPORT settings;
     bool segmentedArcs = false;  // "DXF" / "Export Segmented Arcs"
     int chordAngle = 10;         // whole degrees, from the environment record

@@ -199,7 +199,7 @@ bool CDXFExport::WriteReport()
     return true;
 }
 
-bool ExportDxfFile(CLayerTable& design, const tagDXF_EXPORT& settings, bool interactive)
+bool ExportDxfFile(const CLayerTable& design, const tagDXF_EXPORT& settings, bool interactive)
 {
     bool result = false;
     const bool clean = RunWithStandardCatch(kDxfRunCaption, [&] {

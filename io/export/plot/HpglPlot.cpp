@@ -46,7 +46,11 @@ constexpr double kHpglPlotPi = std::numbers::pi;
 
 double DbToInches(double value) { return value / 2540000.0; }
 
-bool PlottableLayer(CLayer* layer) { return layer && layer->Visibility != 0 && !layer->IsEmpty(true); }
+// A layer with items that is shown, or the one layer a per-layer file plots whatever is shown.
+bool PlottableLayer(const CLayer* layer, int number, int onlyLayer)
+{
+    return layer && (onlyLayer >= 0 ? number == onlyLayer : layer->Visibility != 0) && !layer->IsEmpty(true);
+}
 
 // Whole degrees of the direction from a centre to a point, 0-360.
 int DegreesToward(const TPt<int>& centre, const TPt<int>& point)
@@ -87,13 +91,13 @@ int PlotDrawPen(const tagPLOT& plot, int layer)
                                                                        : 1;
 }
 
-TRct<int> GetVisibleExtents(CLayerTable& design, bool withRepeats)
+TRct<int> GetVisibleExtents(const CLayerTable& design, bool withRepeats, int onlyLayer)
 {
     TRct<int> all;
     bool any = false;
     for (int n = 0; n < design.GetCount(); ++n) {
         CLayer* layer = design.GetLayer(n);
-        if (!PlottableLayer(layer))
+        if (!PlottableLayer(layer, n, onlyLayer))
             continue;
         TRct<int> r = layer->GetExtents(false);
         if (r.IsEmpty())
@@ -138,7 +142,7 @@ bool CopyFileToPlot(const std::string& path, CHpglWriter& writer)
     return !in.bad();
 }
 
-CHpglPlot::CHpglPlot(CLayerTable& design, tagPLOT& settings) : m_design(design), m_settings(settings)
+CHpglPlot::CHpglPlot(const CLayerTable& design, tagPLOT& settings) : m_design(design), m_settings(settings)
 {
     m_mode = static_cast<int>(settings.Options & kPlotModeMask);
 }
@@ -178,7 +182,7 @@ bool CHpglPlot::HpglWriteHeader(CHpglWriter& writer, TPt<int>& frameCorner)
         }
         int only = -1, count = 0;
         for (int n = 0; n < m_design.GetCount(); ++n)
-            if (PlottableLayer(m_design.GetLayer(n))) {
+            if (PlottableLayer(m_design.GetLayer(n), n, onlyLayer)) {
                 only = n;
                 ++count;
             }
@@ -336,7 +340,7 @@ void CHpglPlot::PlotItem(CHpglWriter& writer, CDbItem& item)
     }
     case ITEM_TEXT: {
         auto& text = static_cast<CDbText&>(item);
-        std::unique_ptr<CLayer> strokes = StrokeTextToLayer(text, text.GetLocation(), text.GetDCode(), &m_design);
+        std::unique_ptr<CLayer> strokes = StrokeTextToLayer(text, text.GetLocation(), text.GetDCode(), m_textTable);
         if (!strokes) {
             LogAssume("PlotHpgl", 930);
             break;
@@ -386,6 +390,7 @@ void CHpglPlot::PlotLayerRepeated(CHpglWriter& writer, CLayer& layer)
 
 bool CHpglPlot::HpglPlotLayer(CHpglWriter& writer, CLayer& layer)
 {
+    m_textTable = layer.GetOwner();
     const int count = layer.CountItems(true, ITEM_LIST_END) + 1;
     char caption[64];
     std::snprintf(caption, sizeof caption, "Processing layer %d%s", layer.GetNumber() + 1,
@@ -413,7 +418,7 @@ void CHpglPlot::Write(IPlotSink& sink, const std::string& path)
     CHpglWriter writer(sink, path);
     writer.scale = m_settings.Scale;
     // Every step-and-repeat image is plotted, so the extents hold them all.
-    const TRct<int> extents = GetVisibleExtents(m_design, true);
+    const TRct<int> extents = GetVisibleExtents(m_design, true, onlyLayer);
     if (extents.IsEmpty())
         throw CCommandAbortException("Nothing to plot: no visible layer has items.", "Warning");
     const int64_t spanX = static_cast<int64_t>(extents.x2) - extents.x1;
@@ -440,7 +445,7 @@ void CHpglPlot::Write(IPlotSink& sink, const std::string& path)
             TPt<int>(writer.originOffset.x + PlotUnitsToDb(corner.x), writer.originOffset.y + PlotUnitsToDb(corner.y));
     for (int n = 0; n < m_design.GetCount(); ++n) {
         CLayer* layer = m_design.GetLayer(n);
-        if (!PlottableLayer(layer))
+        if (!PlottableLayer(layer, n, onlyLayer))
             continue;
         if (m_settings.Options & kPlotSpread) {
             if (static_cast<size_t>(n) >= m_settings.Spreads.size() || !m_settings.Spreads[static_cast<size_t>(n)].Used)
@@ -479,12 +484,14 @@ void CHpglPlot::Write(IPlotSink& sink, const std::string& path)
     }
 }
 
-bool HpglPlot(CLayerTable& design, tagPLOT& settings)
+bool HpglPlotFile(const CLayerTable& design, tagPLOT& settings, const std::string& path, int onlyLayer)
 {
-    return WritePlotFile(settings.OutFile, "Export HPGL", PlotOpenFailure::LogLine,
-                         [&](IPlotSink& sink, ProgressHandle progress) {
-                             CHpglPlot plot(design, settings);
-                             plot.progressBar = progress;
-                             plot.Write(sink, settings.OutFile);
-                         });
+    return WritePlotFile(path, "Export HPGL", PlotOpenFailure::LogLine, [&](IPlotSink& sink, ProgressHandle progress) {
+        CHpglPlot plot(design, settings);
+        plot.progressBar = progress;
+        plot.onlyLayer = onlyLayer;
+        plot.Write(sink, path);
+    });
 }
+
+bool HpglPlot(const CLayerTable& design, tagPLOT& settings) { return HpglPlotFile(design, settings, settings.OutFile); }

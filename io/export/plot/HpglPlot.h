@@ -3,16 +3,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/TPt.h"
 #include "core/TRct.h"
+#include "io/FormatOptions.h"
 
 class CLayer;
 class CLayerTable;
 class CAperture;
 class CHpglWriter;
 class CDbItem;
+class IFormatWriter;
+struct WriteRequest;
 class IPlotSink;
 struct tagPLOT;
 
@@ -27,8 +31,9 @@ int PlotFlashPen(const tagPLOT& plot, int layer);
 int PlotDrawPen(const tagPLOT& plot, int layer);
 
 // The union of the extents of the non-empty visible layers (empty when there is none), with each
-// layer's step-and-repeat images when asked (a plot that draws them).
-TRct<int> GetVisibleExtents(CLayerTable& design, bool withRepeats = false);
+// layer's step-and-repeat images when asked (a plot that draws them); of that one layer alone,
+// shown or not, when one is given.
+TRct<int> GetVisibleExtents(const CLayerTable& design, bool withRepeats = false, int onlyLayer = -1);
 
 // Plotter units to database units.
 int PlotUnitsToDb(int value);
@@ -43,10 +48,9 @@ bool CopyFileToPlot(const std::string& path, CHpglWriter& writer);
 // One HP-GL plot run over a design and its settings.
 class CHpglPlot {
 public:
-    CHpglPlot(CLayerTable& design, tagPLOT& settings);
+    CHpglPlot(const CLayerTable& design, tagPLOT& settings);
 
     // The whole plot into the sink; throws the abort exception (too big and No, a write failure).
-    // The layer is the one layer to plot (-1: every visible layer).
     void Write(IPlotSink& sink, const std::string& path);
     // The header; the lower-left corner of the border frame when one was drawn.
     bool HpglWriteHeader(CHpglWriter& writer, TPt<int>& frameCorner);
@@ -57,13 +61,17 @@ public:
 
     bool padsPass = true;
     bool tracesPass = true;
+    // The one layer to plot, shown or not (-1: every visible layer).
+    int onlyLayer = -1;
     // The status-bar progress whose caption names the layer being plotted.
     std::intptr_t progressBar = 1;
 
 private:
     void PlotItem(CHpglWriter& writer, CDbItem& item);
 
-    CLayerTable& m_design;
+    const CLayerTable& m_design;
+    // The table that lends a text its temporary layer while the text is stroked.
+    CLayerTable* m_textTable = nullptr;
     tagPLOT& m_settings;
     int m_mode = 0;
     int m_progress = 0;
@@ -71,10 +79,30 @@ private:
 
 // Export HPGL: writes the file of the settings atomically (an old file survives a failure) and
 // reports its own failures. True when the file was written.
-bool HpglPlot(CLayerTable& design, tagPLOT& settings);
+bool HpglPlot(const CLayerTable& design, tagPLOT& settings);
+// The same into the file at the path, of the one layer when given (-1: the visible layers).
+bool HpglPlotFile(const CLayerTable& design, tagPLOT& settings, const std::string& path, int onlyLayer = -1);
 
 // The per-layer form of the HPGL (format 1) and PostScript (format 2) exports: each shown layer
 // with items alone into a file of its own, named the output path's base and the layer number plus
 // one as "%03d" (without a base: the layer's file name with the format's first extension). An
 // existing file is replaced only after asking; a refusal ends the run. The number of files written.
-int PlotEachLayerToFile(CLayerTable& design, int format);
+int PlotEachLayerToFile(const CLayerTable& design, int format);
+// The same with the output path given (empty: no base).
+int PlotLayersToFiles(const CLayerTable& design, int format, const std::string& outFile);
+
+// What a write through the writers "HPGL" and "PostScript" asks beyond the request: each shown
+// layer into a file of its own (PlotLayersToFiles, the request's path the base; "." for none), and
+// how many files that wrote. Without options the visible layers go into the one file at the path.
+// The plot settings are the design's.
+class CPlotWriteOptions final : public CFormatOptions {
+public:
+    static constexpr const char* kNoBase = ".";
+    bool eachLayer = false;
+    mutable int files = 0;
+};
+
+// What the writers "HPGL" and "PostScript" (PsPlot.h) write for a request, with the design's plot
+// settings of the kind. True when a file was written.
+bool WritePlotFiles(const CLayerTable& design, bool postScript, const WriteRequest& request);
+std::unique_ptr<IFormatWriter> MakeHpglPlotFormatWriter();

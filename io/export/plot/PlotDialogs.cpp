@@ -8,6 +8,8 @@
 
 #include "appsvc/Messages.h"
 #include "appsvc/Units.h"
+#include "io/FormatOptions.h"
+#include "io/FormatWriter.h"
 #include "io/export/plot/HpglPlot.h"
 #include "io/export/plot/PsPlot.h"
 #include "layers/Layer.h"
@@ -144,8 +146,13 @@ void CHpglPenSetupModel::Apply()
 namespace {
 
 bool RunPlotCommand(CLayerTable& design, int kind, const std::function<bool(CPlotDialogModel&)>& show, bool captureOnly,
-                    const std::function<PlotSpreadEnd(CPlotSpreadModel&)>& spread)
+                    const std::function<PlotSpreadEnd(CPlotSpreadModel&)>& spread, const PlotFilesWrite& write)
 {
+    // The plot files of the kind, a person waiting.
+    const auto plot = [&](const std::string& path, const CFormatOptions* options) {
+        const WriteRequest request{path, {}, options, true};
+        return write ? write(request) : WritePlotFiles(design, kind == kPlotPostScript, request);
+    };
     tagDESIGNENV& env = GetDesignEnv();
     CPlotDialogModel model(env, kind);
     if (!show || !show(model))
@@ -162,22 +169,27 @@ bool RunPlotCommand(CLayerTable& design, int kind, const std::function<bool(CPlo
         if (end == PlotSpreadEnd::Cancel)
             return false;
         layout.KeepLayout();
-        return end == PlotSpreadEnd::Plot && HpglPlot(design, settings);
+        return end == PlotSpreadEnd::Plot && plot(settings.OutFile, nullptr);
     }
-    if (model.batch)
-        return PlotEachLayerToFile(design, kind == kPlotPostScript ? 2 : 1) > 0;
-    return kind == kPlotPostScript ? PlotPostScript(design, settings) : HpglPlot(design, settings);
+    if (model.batch) {
+        CPlotWriteOptions options;
+        options.eachLayer = true;
+        plot(settings.OutFile.empty() ? CPlotWriteOptions::kNoBase : settings.OutFile, &options);
+        return options.files > 0;
+    }
+    return plot(settings.OutFile, nullptr);
 }
 
 }  // namespace
 
 bool ExportHpglCommand(CLayerTable& design, const std::function<bool(CPlotDialogModel&)>& show, bool captureOnly,
-                       const std::function<PlotSpreadEnd(CPlotSpreadModel&)>& spread)
+                       const std::function<PlotSpreadEnd(CPlotSpreadModel&)>& spread, const PlotFilesWrite& write)
 {
-    return RunPlotCommand(design, kPlotHpgl, show, captureOnly, spread);
+    return RunPlotCommand(design, kPlotHpgl, show, captureOnly, spread, write);
 }
 
-bool ExportPostScriptCommand(CLayerTable& design, const std::function<bool(CPlotDialogModel&)>& show, bool captureOnly)
+bool ExportPostScriptCommand(CLayerTable& design, const std::function<bool(CPlotDialogModel&)>& show, bool captureOnly,
+                             const PlotFilesWrite& write)
 {
-    return RunPlotCommand(design, kPlotPostScript, show, captureOnly, {});
+    return RunPlotCommand(design, kPlotPostScript, show, captureOnly, {}, write);
 }

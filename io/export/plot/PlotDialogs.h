@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "appsvc/Env.h"
+#include "io/FormatWriter.h"
 #include "io/export/plot/PlotSpread.h"
 
 class CLayerTable;
@@ -86,11 +87,18 @@ private:
     int m_selected = -1;
 };
 
+// How a plot command has its files written: the request to the writer of its kind (the program's
+// commands: through its format registry). None: the plot runs write them themselves
+// (WritePlotFiles, HpglPlot.h).
+using PlotFilesWrite = std::function<bool(const WriteRequest& request)>;
+
 // File > Export > HPGL and PostScript: the dialog (show returns false for Cancel), then the plot
 // of every visible layer, or one file per layer in batch mode. Capturing settings for the macro
 // editor only shows the dialog. With "Interactive" on, HPGL opens the spread window instead
 // (none given: cancelled), which keeps the arrangement on OK and Plot and plots on Plot.
 // True when a plot was written.
 bool ExportHpglCommand(CLayerTable& design, const std::function<bool(CPlotDialogModel&)>& show, bool captureOnly,
-                       const std::function<PlotSpreadEnd(CPlotSpreadModel&)>& spread = {});
-bool ExportPostScriptCommand(CLayerTable& design, const std::function<bool(CPlotDialogModel&)>& show, bool captureOnly);
+                       const std::function<PlotSpreadEnd(CPlotSpreadModel&)>& spread = {},
+                       const PlotFilesWrite& write = {});
+bool ExportPostScriptCommand(CLayerTable& design, const std::function<bool(CPlotDialogModel&)>& show, bool captureOnly,
+                             const PlotFilesWrite& write = {});

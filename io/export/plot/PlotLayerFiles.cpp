@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
@@ -11,7 +11,7 @@
 #include "layers/LayerTable.h"
 #include "platform/Paths.h"
 
-int PlotEachLayerToFile(CLayerTable& design, int format)
+int PlotLayersToFiles(const CLayerTable& design, int format, const std::string& outFile)
 {
     tagDESIGNENV& env = GetDesignEnv();
     const bool postScript = format == 2;
@@ -19,23 +19,16 @@ int PlotEachLayerToFile(CLayerTable& design, int format)
     const std::string extensions = env.Extensions.Lists[static_cast<size_t>(postScript ? kExtPostScript : kExtHpgl)];
     const std::string defaultExtension = FirstListItem(extensions);
     const std::string filter = postScript ? FileFilters().PostScript : FileFilters().Hpgl;
-    std::string base = settings.OutFile;
+    std::string base = outFile;
     {
         const std::filesystem::path p(base);
         if (p.has_extension())
             base = (p.parent_path() / p.stem()).string();
     }
-    std::vector<int> shown(static_cast<size_t>(design.GetCount()), 0);
-    for (int n = 0; n < design.GetCount(); ++n)
-        if (CLayer* layer = design.GetLayer(n)) {
-            shown[static_cast<size_t>(n)] = layer->Visibility;
-            layer->Visibility = 0;
-        }
-    const std::string outFile = settings.OutFile;
     int written = 0;
     for (int n = 0; n < design.GetCount(); ++n) {
-        CLayer* layer = design.GetLayer(n);
-        if (!layer || !shown[static_cast<size_t>(n)] || layer->IsEmpty(true))
+        const CLayer* layer = design.GetLayer(n);
+        if (!layer || !layer->Visibility || layer->IsEmpty(true))
             continue;
         std::string name;
         if (!base.empty()) {
@@ -53,15 +46,15 @@ int PlotEachLayerToFile(CLayerTable& design, int format)
                 break;
             name = *chosen;
         }
-        layer->Visibility = 1;
-        settings.OutFile = name;
-        const bool ok = postScript ? PlotPostScript(design, settings) : HpglPlot(design, settings);
-        settings.OutFile = outFile;
-        layer->Visibility = 0;
+        // The layer alone goes into its file, whatever else is shown.
+        const bool ok = postScript ? PsPlotFile(design, settings, name, n) : HpglPlotFile(design, settings, name, n);
         written += ok ? 1 : 0;
     }
-    for (int n = 0; n < design.GetCount(); ++n)
-        if (CLayer* layer = design.GetLayer(n))
-            layer->Visibility = shown[static_cast<size_t>(n)];
     return written;
+}
+
+int PlotEachLayerToFile(const CLayerTable& design, int format)
+{
+    const bool postScript = format == 2;
+    return PlotLayersToFiles(design, format, GetDesignEnv().Plots[postScript ? kPlotPostScript : kPlotHpgl].OutFile);
 }

@@ -41,7 +41,11 @@
 
 namespace {
 
-bool PsPlottable(CLayer* layer) { return layer && layer->Visibility != 0 && !layer->IsEmpty(true); }
+// A layer with items that is shown, or the one layer a per-layer file plots whatever is shown.
+bool PsPlottable(const CLayer* layer, int number, int onlyLayer)
+{
+    return layer && (onlyLayer >= 0 ? number == onlyLayer : layer->Visibility != 0) && !layer->IsEmpty(true);
+}
 
 std::vector<TPt<int>> PsContourPoints(CPsWriter& writer, const CPolygon* polygon)
 {
@@ -66,7 +70,7 @@ double PsFitScale(const TRct<int>& e, int mediaX, int mediaY, bool rotated)
     return rotated ? std::min(mediaY / w, mediaX / h) : std::min(mediaX / w, mediaY / h);
 }
 
-CPsPlot::CPsPlot(CLayerTable& design, tagPLOT& settings) : m_design(design), m_settings(settings) {}
+CPsPlot::CPsPlot(const CLayerTable& design, tagPLOT& settings) : m_design(design), m_settings(settings) {}
 
 void CPsPlot::Region(CPsWriter& writer, const CDbItem& item, bool voids)
 {
@@ -132,7 +136,7 @@ void CPsPlot::PlotItem(CPsWriter& writer, CDbItem& item)
         if (padsOnly)
             break;
         auto& text = static_cast<CDbText&>(item);
-        std::unique_ptr<CLayer> strokes = StrokeTextToLayer(text, text.GetLocation(), text.GetDCode(), &m_design);
+        std::unique_ptr<CLayer> strokes = StrokeTextToLayer(text, text.GetLocation(), text.GetDCode(), m_textTable);
         if (!strokes) {
             LogAssume("PlotPS", 860);
             break;
@@ -171,6 +175,7 @@ void CPsPlot::PlotItem(CPsWriter& writer, CDbItem& item)
 
 void CPsPlot::PlotLayer(CPsWriter& writer, CLayer& layer)
 {
+    m_textTable = layer.GetOwner();
     const bool composites = GetDesignEnv().ViewComposites != 0;
     writer.layerPositive = composites ? layer.Polarity != 0 : true;
     writer.layerColor = static_cast<int>(layer.FlashColor);
@@ -222,7 +227,7 @@ void CPsPlot::Write(IPlotSink& sink, const std::string& path)
     writer.greyScale = (m_settings.Options & kPlotGreyScale) != 0;
     writer.backgroundColor = GetBackgroundColor();
     // Every step-and-repeat image is plotted, so the page holds them all.
-    const TRct<int> e = GetVisibleExtents(m_design, true);
+    const TRct<int> e = GetVisibleExtents(m_design, true, onlyLayer);
     if (e.IsEmpty())
         throw CCommandAbortException("Nothing to plot: no visible layer has items.", "Warning");
     const bool rotated = m_settings.Rotate != 0;
@@ -284,7 +289,7 @@ void CPsPlot::Write(IPlotSink& sink, const std::string& path)
     const int active = GetDesignEnv().ActiveLayer;
     for (int n = 0; n < m_design.GetCount(); ++n) {
         CLayer* layer = m_design.GetLayer(n);
-        if (!PsPlottable(layer))
+        if (!PsPlottable(layer, n, onlyLayer))
             continue;
         if (!composites && n == active) {
             currentLayer = layer;
@@ -297,7 +302,7 @@ void CPsPlot::Write(IPlotSink& sink, const std::string& path)
     if (m_settings.Border) {
         int only = -1, count = 0;
         for (int n = 0; n < m_design.GetCount(); ++n)
-            if (PsPlottable(m_design.GetLayer(n))) {
+            if (PsPlottable(m_design.GetLayer(n), n, onlyLayer)) {
                 only = n;
                 ++count;
             }
@@ -308,12 +313,18 @@ void CPsPlot::Write(IPlotSink& sink, const std::string& path)
     writer.PsWriteLine("showpage");
 }
 
-bool PlotPostScript(CLayerTable& design, tagPLOT& settings)
+bool PsPlotFile(const CLayerTable& design, tagPLOT& settings, const std::string& path, int onlyLayer)
 {
-    return WritePlotFile(settings.OutFile, "Plot PostScript", PlotOpenFailure::WarningBox,
+    return WritePlotFile(path, "Plot PostScript", PlotOpenFailure::WarningBox,
                          [&](IPlotSink& sink, ProgressHandle progress) {
                              CPsPlot plot(design, settings);
                              plot.progressBar = progress;
-                             plot.Write(sink, settings.OutFile);
+                             plot.onlyLayer = onlyLayer;
+                             plot.Write(sink, path);
                          });
+}
+
+bool PlotPostScript(const CLayerTable& design, tagPLOT& settings)
+{
+    return PsPlotFile(design, settings, settings.OutFile);
 }

@@ -2,6 +2,7 @@
 // layer through the PostScript writer, an optional border with its title line, "showpage".
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "core/TRct.h"
@@ -10,6 +11,7 @@ class CLayer;
 class CLayerTable;
 class CDbItem;
 class CPsWriter;
+class IFormatWriter;
 class IPlotSink;
 struct tagPLOT;
 
@@ -18,12 +20,14 @@ double PsFitScale(const TRct<int>& extents, int mediaX, int mediaY, bool rotated
 
 class CPsPlot {
 public:
-    CPsPlot(CLayerTable& design, tagPLOT& settings);
+    CPsPlot(const CLayerTable& design, tagPLOT& settings);
 
     // The whole page into the sink; throws the abort exception (too big and No, a write failure).
     void Write(IPlotSink& sink, const std::string& path);
 
     std::intptr_t progressBar = 1;
+    // The one layer to plot, shown or not (-1: every visible layer).
+    int onlyLayer = -1;
 
 private:
     void PlotLayer(CPsWriter& writer, CLayer& layer);
@@ -31,10 +35,17 @@ private:
     void PlotItem(CPsWriter& writer, CDbItem& item);
     void Region(CPsWriter& writer, const CDbItem& item, bool voids);
 
-    CLayerTable& m_design;
+    const CLayerTable& m_design;
+    // The table that lends a text its temporary layer while the text is stroked.
+    CLayerTable* m_textTable = nullptr;
     tagPLOT& m_settings;
 };
 
 // Export PostScript: writes the file of the settings atomically (an old file survives a failure)
 // and reports its own failures. True when the file was written.
-bool PlotPostScript(CLayerTable& design, tagPLOT& settings);
+bool PlotPostScript(const CLayerTable& design, tagPLOT& settings);
+// The same into the file at the path, of the one layer when given (-1: the visible layers).
+bool PsPlotFile(const CLayerTable& design, tagPLOT& settings, const std::string& path, int onlyLayer = -1);
+
+// The writer "PostScript" of the plot files (its options: CPlotWriteOptions, HpglPlot.h).
+std::unique_ptr<IFormatWriter> MakePostScriptFormatWriter();

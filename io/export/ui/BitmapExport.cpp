@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -17,6 +19,8 @@
 #include "appsvc/PromptLine.h"
 #include "appsvc/StandardCatch.h"
 #include "core/Exceptions.h"
+#include "io/FormatOptions.h"
+#include "io/FormatWriter.h"
 #include "io/export/ui/BandImageWriter.h"
 #include "io/export/ui/GuiApplication.h"
 #include "layers/Layer.h"
@@ -330,3 +334,33 @@ bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, con
         throw CMacroErrorException(CMacroErrorException::ABORT, "");
     return all;
 }
+
+std::string BitmapExportPath(const tagBITMAPSETTINGS& settings)
+{
+    return settings.fileName.empty() ? "untitled.bmp" : settings.fileName;
+}
+
+namespace {
+
+class CBitmapFormatWriter final : public IFormatWriter {
+public:
+    std::string_view Name() const override { return "Bitmap"; }
+    std::vector<std::string> Extensions() const override { return {"bmp", "png", "jpg", "tif"}; }
+    bool Write(const CLayerTable& design, const WriteRequest& request) override
+    {
+        CLayerTable* open = GetLayerTable();
+        if (open != &design) {
+            AddLogLine("Cannot export \"Bitmap\": only the open design is drawn.", LOG_ERROR);
+            return false;
+        }
+        const tagBITMAPSETTINGS* own = FormatRecord<tagBITMAPSETTINGS>(request.options);
+        tagBITMAPSETTINGS settings = own ? *own : tagBITMAPSETTINGS::Load();
+        if (request.path != BitmapExportPath(settings))
+            settings.fileName = request.path;
+        return RunBitmapExport(*open, settings, GetViewRect());
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<IFormatWriter> MakeBitmapFormatWriter() { return std::make_unique<CBitmapFormatWriter>(); }

@@ -10,6 +10,7 @@
 #include "io/export/image/BitmapLayout.h"
 
 class CDesignPictureScope;
+class IFormatWriter;
 class CDrawPort;
 class CLayerTable;
 class CQImageDrawPort;
@@ -18,6 +19,17 @@ class CQImageDrawPort;
 // view's current window (used when the settings take the window). Stopped by the user (Escape,
 // Ctrl-C) while a macro runs, it throws the macro's user-abort error, the file not written.
 bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, const TRct<int>& window);
+
+// The file the settings write to: their file name, "untitled.bmp" without one (in batch mode the
+// files are named after it, or after the layers without a name).
+std::string BitmapExportPath(const tagBITMAPSETTINGS& settings);
+
+// The writer "Bitmap": the settings of TFormatOptions<tagBITMAPSETTINGS> (none: those stored) over
+// the view's window, the request's path as the file when it is not the settings' own. It draws
+// through the view, which takes each layer's look from the layer: the export changes the layers'
+// colours and visibility while it draws and puts them back, so it draws the open design and
+// refuses another.
+std::unique_ptr<IFormatWriter> MakeBitmapFormatWriter();
 
 // The design window drawn as a printed page draws it, into an image of that size (the window's
 // width fills the image's width) on the background colour index; a null image for an empty one.

@@ -17,6 +17,7 @@
 #include "appsvc/StatusServices.h"
 #include "core/AsciiText.h"
 #include "core/Exceptions.h"
+#include "io/FormatRegistry.h"
 #include "io/ProbedRead.h"
 #include "io/ReadLosses.h"
 #include "io/gerber/BlockReader.h"
@@ -140,12 +141,12 @@ public:
                     else if (!SameNoCase(ext, otherExtension))
                         strip = false;
                 }
-            } else if (r.format.kind == kImportDxf && DxfFileImport()) {
+            } else if (r.format.kind == kImportDxf && Readable(kImportDxf)) {
                 ++files;
                 layers += std::max(1, CountDxfTargetLayers(r.format.dxfImport.LayerMap));
                 strip = false;
-            } else if (r.format.kind == kImportNc || (IsHpgl(r.format.kind) && HpglFileImport()) ||
-                       (r.format.kind == kImportDpf && DpfFileImport())) {
+            } else if (r.format.kind == kImportNc || (IsHpgl(r.format.kind) && Readable(kImportHpgl)) ||
+                       (r.format.kind == kImportDpf && Readable(kImportDpf))) {
                 ++files;
                 ++layers;
             } else if (r.format.kind >= kImportHpgl && r.format.kind <= kImportDxf) {
@@ -189,9 +190,9 @@ public:
                 const ImportFileRecord& r = m_map.records[i];
                 if (!r.selected || r.loadOrder != order ||
                     (r.format.kind != kImportGerber && r.format.kind != kImportNc &&
-                     (r.format.kind != kImportDxf || !DxfFileImport()) &&
-                     (!IsHpgl(r.format.kind) || !HpglFileImport()) &&
-                     (r.format.kind != kImportDpf || !DpfFileImport())))
+                     (r.format.kind != kImportDxf || !Readable(kImportDxf)) &&
+                     (!IsHpgl(r.format.kind) || !Readable(kImportHpgl)) &&
+                     (r.format.kind != kImportDpf || !Readable(kImportDpf))))
                     continue;
                 if (next >= m_table.GetCount())
                     break;
@@ -246,6 +247,22 @@ public:
 
 private:
     static bool IsHpgl(int kind) { return kind == kImportHpgl || kind == kImportHpgl2; }
+    // The program's reader of a plot or drawing file type; the type is left out without one.
+    static const char* ReaderName(int kind)
+    {
+        return kind == kImportDxf ? "DXF" : IsHpgl(kind) ? "HPGL" : kind == kImportDpf ? "BARCO DPF" : "";
+    }
+    static bool Readable(int kind) { return FileFormats().FindReader(ReaderName(kind)) != nullptr; }
+    // Layer n's file through the named reader, as a read onto that layer.
+    bool ReadOnto(int kind, int n, const std::string& path, const CFormatOptions* options, bool shown = false)
+    {
+        FileProbe request;
+        request.path = path;
+        request.layer = n;
+        request.options = options;
+        request.interactive = shown;
+        return FileFormats().Import(ReaderName(kind), request, m_table);
+    }
 
     // A plot file onto layer n through its importer: the file must open, a failed read is logged.
     template <class Import>
@@ -278,15 +295,17 @@ private:
 
     bool ImportHpglLayer(int n)
     {
-        return ImportPlotLayer(n, "HPGL", [this](CLayer& layer, const std::string& path, const ImportFileRecord& r) {
-            return HpglFileImport()->ImportHpglFile(m_table, layer, path, r.format.hpglIn);
+        return ImportPlotLayer(n, "HPGL", [this, n](CLayer&, const std::string& path, const ImportFileRecord& r) {
+            const TFormatOptions<tagHPGLIN> options(r.format.hpglIn);
+            return ReadOnto(kImportHpgl, n, path, &options);
         });
     }
 
     bool ImportDpfLayer(int n)
     {
-        return ImportPlotLayer(n, "BARCO DPF", [this](CLayer& layer, const std::string& path, const ImportFileRecord&) {
-            return DpfFileImport()->ImportDpfFile(m_table, layer, path);
+        return ImportPlotLayer(n, "BARCO DPF", [this, n](CLayer&, const std::string& path, const ImportFileRecord&) {
+            // In the run's undo frame; a file it cannot open is shown, as the run shows its own refusals.
+            return ReadOnto(kImportDpf, n, path, nullptr, true);
         });
     }
 
@@ -300,7 +319,8 @@ private:
         const int span = CountDxfTargetLayers(settings.LayerMap);
         if (span > 0)
             settings.LayerMap.Renumber(n);
-        const bool ok = DxfFileImport()->ImportDxfFile(m_table, n, PathOf(r.name), settings);
+        const TFormatOptions<tagDXFIMPORT> options(settings);
+        const bool ok = ReadOnto(kImportDxf, n, PathOf(r.name), &options);
         MarkImported(layer, layer.Type);
         layer.modified = 1;
         for (int k = n + 1; k < n + span && k < m_table.GetCount(); ++k) {
@@ -697,27 +717,6 @@ private:
 };
 
 }  // namespace
-
-namespace {
-IDxfFileImport* g_dxfFileImport = nullptr;
-}  // namespace
-
-void InstallDxfFileImport(IDxfFileImport* port) { g_dxfFileImport = port; }
-IDxfFileImport* DxfFileImport() { return g_dxfFileImport; }
-
-namespace {
-IHpglFileImport* g_hpglFileImport = nullptr;
-}  // namespace
-
-void InstallHpglFileImport(IHpglFileImport* port) { g_hpglFileImport = port; }
-IHpglFileImport* HpglFileImport() { return g_hpglFileImport; }
-
-namespace {
-IDpfFileImport* g_dpfFileImport = nullptr;
-}  // namespace
-
-void InstallDpfFileImport(IDpfFileImport* port) { g_dpfFileImport = port; }
-IDpfFileImport* DpfFileImport() { return g_dpfFileImport; }
 
 bool RunBatchImport(CLayerTable& table, ImportFileMap& map)
 {

@@ -3,7 +3,9 @@
 // type. Basic (RS-274-D) Gerber files are read after the aperture list assigned to them.
 //
 // Gerber (file type 0), NC drill/mill (1), HPGL (2, 3), BARCO DPF (4) and DXF (5) files; aperture
-// lists (9, 10) and tool lists (11) are read through the files assigned to them.
+// lists (9, 10) and tool lists (11) are read through the files assigned to them. HPGL, DPF and DXF
+// files are read by the program's readers of those names (io/FormatRegistry.h); a type without
+// its reader is left out of the run with a log line.
 #pragma once
 
 #include <cstdint>
@@ -52,41 +54,6 @@ struct ImportFileMap {
     // The index of the new record; -1 (nothing added) when the map is full.
     int Add(ImportFileRecord record);
 };
-
-// The DXF reader sits above the batch import: the program installs it. Without it DXF files are
-// left out of the run with a log line.
-class IDxfFileImport {
-public:
-    virtual ~IDxfFileImport() = default;
-    // The whole drawing onto the one layer (number from 0); false when the import failed.
-    virtual bool ImportDxfFile(CLayerTable& table, int layer, const std::string& path,
-                               const tagDXFIMPORT& settings) = 0;
-};
-void InstallDxfFileImport(IDxfFileImport* port);
-IDxfFileImport* DxfFileImport();
-
-// The HPGL import sits above the batch import and the pending import too; without it HPGL files
-// are left out with a log line.
-class IHpglFileImport {
-public:
-    virtual ~IHpglFileImport() = default;
-    // The plot onto the layer; false when reading stopped at an error.
-    virtual bool ImportHpglFile(CLayerTable& table, CLayer& layer, const std::string& path,
-                                const tagHPGLIN& settings) = 0;
-};
-void InstallHpglFileImport(IHpglFileImport* port);
-IHpglFileImport* HpglFileImport();
-
-// The BARCO DPF import sits above the batch import too; without it DPF files are left out with a
-// log line.
-class IDpfFileImport {
-public:
-    virtual ~IDpfFileImport() = default;
-    // The file onto the layer, inside the caller's undo frame; false when it was not read.
-    virtual bool ImportDpfFile(CLayerTable& table, CLayer& layer, const std::string& path) = 0;
-};
-void InstallDpfFileImport(IDpfFileImport* port);
-IDpfFileImport* DpfFileImport();
 
 // Runs the import into the table. False when no file of an importable type was selected or no
 // room could be made for them; true when the import ran (files that failed are logged).

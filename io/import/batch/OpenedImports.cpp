@@ -8,7 +8,6 @@
 #include "io/gerber/GerberReader.h"
 #include "io/gerber/Sniffer.h"
 #include "io/import/batch/BatchImport.h"
-#include "io/import/batch/ImportSniffing.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 
@@ -46,26 +45,7 @@ bool ImportOneFile(CLayerTable& table, const std::string& path, const tagFILEFOR
     return read;
 }
 
-class CDpfFormatReader final : public IFormatReader {
-public:
-    std::string_view Name() const override { return "BARCO DPF"; }
-    std::vector<std::string> Extensions() const override { return {"dpf"}; }
-    SniffResult Sniff(const FileProbe& file) const override
-    {
-        if (file.isFolder || file.head.empty())
-            return SniffResult::No;
-        int code = 0;
-        return DetectImportFileTypeOfHead(file.path, file.head, code) == kImportDpf ? SniffResult::Sure
-                                                                                   : SniffResult::No;
-    }
-    bool Read(const FileProbe& file, CLayerTable& design) override
-    {
-        file.BeforeFill();
-        return ImportOpenedDpfFile(design, file.path);
-    }
-};
-
-// The Gerber reader's test and extensions, with the read through the batch import.
+// The Gerber reader's test and names, with the read through the batch import.
 class COpenedGerberFormatReader final : public IFormatReader {
 public:
     COpenedGerberFormatReader() : m_gerber(MakeGerberFormatReader()) {}
@@ -95,7 +75,5 @@ bool ImportOpenedDpfFile(CLayerTable& table, const std::string& path)
     format.kind = kImportDpf;
     return ImportOneFile(table, path, format);
 }
-
-std::unique_ptr<IFormatReader> MakeDpfFormatReader() { return std::make_unique<CDpfFormatReader>(); }
 
 std::unique_ptr<IFormatReader> MakeOpenedGerberFormatReader() { return std::make_unique<COpenedGerberFormatReader>(); }

@@ -12,7 +12,5 @@ class IFormatReader;
 bool ImportOpenedGerberFile(CLayerTable& table, const std::string& path);
 bool ImportOpenedDpfFile(CLayerTable& table, const std::string& path);
 
-// The open chain's last reader: takes a file only when its import file type is BARCO DPF.
-std::unique_ptr<IFormatReader> MakeDpfFormatReader();
 // The open chain's Gerber reader: the Gerber reader's test, the file read by ImportOpenedGerberFile.
 std::unique_ptr<IFormatReader> MakeOpenedGerberFormatReader();

@@ -12,6 +12,7 @@
 #include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
+#include "io/FormatRegistry.h"
 #include "io/ProbedRead.h"
 #include "io/ReadLosses.h"
 #include "io/gerber/BlockReader.h"
@@ -180,8 +181,12 @@ bool LoadPendingImport(CLayerTable& design, CLayer& layer, bool undo, int /*opti
                 // A plot that stops part-way leaves the layer and the pens' apertures as they were.
                 CApertureList* apertures = design.GetApertureList();
                 std::unique_ptr<CApertureList> kept = apertures ? std::make_unique<CApertureList>(*apertures) : nullptr;
-                if (IHpglFileImport* hpgl = HpglFileImport())
-                    read = hpgl->ImportHpglFile(design, layer, path, GetDesignEnv().HpglIn);
+                const TFormatOptions<tagHPGLIN> options(GetDesignEnv().HpglIn);
+                FileProbe request;
+                request.path = path;
+                request.layer = layer.GetNumber();
+                request.options = &options;
+                read = FileFormats().Import("HPGL", request, design);
                 if (!read && kept)
                     apertures->CopyFrom(*kept);
             } else {
