@@ -468,9 +468,9 @@ void ExtentsWorker(CLayerTable* table);
 void RefreshAllGrids(CLayerTable* table);
 // The layer holding the design's outline: the first Border layer named "PanelProfile" (any case),
 // else the first Border layer; null when none.
-CLayer* FindOutlineLayer(CLayerTable* table);
+CLayer* FindOutlineLayer(const CLayerTable* table);
 // The outline polygon of the outline layer, owned by the caller; null when none.
-CPolygon* GetBoardOutline(CLayerTable* table, bool flag);
+CPolygon* GetBoardOutline(const CLayerTable* table, bool flag);
 int ProgressPosition(int base, int range, int total, int done);
 // Moves every item of the design (work layer and redline layers included) by the offset.
 void ChangeOrigin(CLayerTable* table, const TPt<int>& offset, bool undo);

@@ -374,7 +374,7 @@ int CLayer::FilletPolygonJoints(double a, double b, double c, const LayerProgres
 // ---------------------------------------------------------------------------------------
 // board outline
 
-CLayer* FindOutlineLayer(CLayerTable* table)
+CLayer* FindOutlineLayer(const CLayerTable* table)
 {
     if (!table)
         return nullptr;
@@ -391,7 +391,7 @@ CLayer* FindOutlineLayer(CLayerTable* table)
     return first;
 }
 
-CPolygon* GetBoardOutline(CLayerTable* table, bool flag)
+CPolygon* GetBoardOutline(const CLayerTable* table, bool flag)
 {
     CLayer* layer = FindOutlineLayer(table);
     if (!layer)

@@ -119,7 +119,7 @@ void AppendPatterns(const std::vector<const tagPatternInstance*>& run, std::vect
 
 }  // namespace
 
-bool FindRegPatterns(CLayerTable* design, std::vector<CRegPattern>& out)
+bool FindRegPatterns(const CLayerTable* design, std::vector<CRegPattern>& out)
 {
     CLayer* work = design ? design->GetWorkLayer() : nullptr;
     if (!work)

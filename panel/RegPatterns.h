@@ -11,6 +11,6 @@ class CLayerTable;
 
 // The live panel instances of the design's work layer grouped into patterns, one run per image
 // file, rotation, mirror and flip; false when there is none.
-bool FindRegPatterns(CLayerTable* design, std::vector<CRegPattern>& out);
+bool FindRegPatterns(const CLayerTable* design, std::vector<CRegPattern>& out);
 // The file name of the pattern block's image; empty without a block.
 std::string GetRegPatternImageName(const CRegPattern& pattern);

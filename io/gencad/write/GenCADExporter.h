@@ -92,7 +92,7 @@ struct tagGENCADPLANE {
 
 class CGenCADExporter {
 public:
-    explicit CGenCADExporter(CLayerTable& design);
+    explicit CGenCADExporter(const CLayerTable& design);
     ~CGenCADExporter();
     CGenCADExporter(const CGenCADExporter&) = delete;
     CGenCADExporter& operator=(const CGenCADExporter&) = delete;
@@ -148,7 +148,7 @@ private:
     // The 1-based place of the layer's tool table among the design's; 0 without one.
     int ToolTableNumber(const CLayer* layer) const;
 
-    CLayerTable& m_design;
+    const CLayerTable& m_design;
     std::unique_ptr<CDrillData> m_drills;
     bool m_padsPrepared = false;
     std::vector<tagGENCADPADSTACK> m_padstacks;
@@ -173,4 +173,4 @@ private:
 
 // File > Export > GenCAD after its questions: the export of the design to the path, reported
 // through the message box and the log; true when the file was written.
-bool ExportGenCADFile(CLayerTable& design, const std::string& path);
+bool ExportGenCADFile(const CLayerTable& design, const std::string& path);

@@ -56,9 +56,9 @@ const std::string& CIpc2581Context::Namespace() const
     return m_current >= 0 ? steps[static_cast<std::size_t>(m_current)].nameSpace : kNone;
 }
 
-CLayerTable* CIpc2581Context::Design() const
+const CLayerTable* CIpc2581Context::Design() const
 {
-    CLayerTable* d = m_current >= 0 ? steps[static_cast<std::size_t>(m_current)].design : nullptr;
+    const CLayerTable* d = m_current >= 0 ? steps[static_cast<std::size_t>(m_current)].design : nullptr;
     return d ? d : GetLayerTable();
 }
 

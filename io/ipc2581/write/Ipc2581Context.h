@@ -39,7 +39,7 @@ public:
 struct CIpc2581Step {
     std::string nameSpace;
     std::string name;
-    CLayerTable* design = nullptr;
+    const CLayerTable* design = nullptr;
     CPanelBlock* block = nullptr;
 };
 
@@ -81,7 +81,7 @@ public:
     // "" for the top step.
     const std::string& Namespace() const;
     // The current step's design; the global design before any step is selected.
-    CLayerTable* Design() const;
+    const CLayerTable* Design() const;
     CApertureList* Apertures() const;
     // The name of the step being written (the top step's until the first Step).
     std::string topStepName;
