@@ -2,8 +2,12 @@
 #include "shell/CadImportCommands.h"
 
 #include <string>
+#include <string_view>
 
 #include "appsvc/ServicePorts.h"
+#include "io/FormatOptions.h"
+#include "io/FormatReader.h"
+#include "io/FormatRegistry.h"
 #include "io/gencad/read/GenCADImport.h"
 #include "io/import/cad/CadImportSteps.h"
 #include "io/import/cad/EdaImport.h"
@@ -72,6 +76,63 @@ void Recorded(const CadImportOutcome& outcome)
         RecordNetlistKeyword(0);
 }
 
+// The PADS ASCII, GenCAD and IPC-2581 commands read the chosen file with their reader by name,
+// into (or in place of) the current design.
+bool ImportByName(std::string_view reader, const std::string& file, const CFormatOptions* options = nullptr)
+{
+    CLayerTable* design = GetLayerTable();
+    FileProbe request;
+    request.path = file;
+    request.options = options;
+    request.interactive = true;
+    return design && FileFormats().Import(reader, request, *design);
+}
+
+CadImportOutcome ImportPadsCommand()
+{
+    CPadsImportOptions options;
+    std::string file;
+    if (!ChoosePadsImport(ShowOptions, file, options.steps))
+        return {};
+    ImportByName("PADS ASCII", file, &options);
+    return options.outcome;
+}
+
+void ImportPadsNetlistCommand()
+{
+    if (const auto file = ChoosePadsNetlistFile())
+        ImportByName("PADS ASCII Netlist", *file);
+}
+
+void ImportGenCADCommand()
+{
+    const CGenCADImportOptions options;
+    if (const auto file = ChooseGenCADFile())
+        ImportByName("GenCAD", *file, &options);
+}
+
+CadImportOutcome ImportIpc2581Command()
+{
+    CIpc2581ImportOptions options;
+    std::string file;
+    if (ChooseIpc2581Import(nullptr, ShowOptions, NoShiftKey, file, options.steps) != Ipc2581ImportChoice::Chosen)
+        return {};
+    ImportByName("IPC-2581", file, &options);
+    return options.outcome;
+}
+
+void ImportIpc2581NetlistCommand()
+{
+    if (const auto file = ChooseIpc2581File("Import IPC-2581 File"))
+        ImportByName("IPC-2581 Netlist", *file);
+}
+
+void ImportIpc2581StackupCommand()
+{
+    if (const auto file = ChooseIpc2581File("Import IPC-2581 Stackup"))
+        ImportByName("IPC-2581 Stackup", *file);
+}
+
 }  // namespace
 
 IImportedDesignHost& ProgramImportedDesignHost()
@@ -88,19 +149,15 @@ IImportView& ProgramImportView()
 
 void RegisterCadImportCommands()
 {
-    RegisterCommandOperation(1850, [](int) { Recorded(ImportPADS(nullptr, ShowOptions)); });
-    RegisterCommandOperation(1867, [](int) { ImportPADSNetlist(); });
-    RegisterCommandOperation(1869, [](int) { ImportGenCAD(nullptr); });
+    RegisterCommandOperation(1850, [](int) { Recorded(ImportPadsCommand()); });
+    RegisterCommandOperation(1867, [](int) { ImportPadsNetlistCommand(); });
+    RegisterCommandOperation(1869, [](int) { ImportGenCADCommand(); });
     RegisterCommandOperation(1849, [](int) { Recorded(ImportODBX(ShowOdbxOptions)); });
     RegisterCommandOperation(1865, [](int) { ImportODBXNetlist(); });
     RegisterCommandOperation(1848, [](int) { Recorded(ImportODBJob(nullptr, ShowOdbOptions)); });
     RegisterCommandOperation(1863, [](int) { ImportODBCadnetCommand(); });
     RegisterCommandOperation(1864, [](int) { ImportODBEdaNetlist(); });
-    RegisterCommandOperation(1847, [](int) {
-        CadImportOutcome outcome;
-        ImportIpc2581(nullptr, ShowOptions, NoShiftKey, &outcome);
-        Recorded(outcome);
-    });
-    RegisterCommandOperation(1866, [](int) { ImportIpc2581Netlist(); });
-    RegisterCommandOperation(1856, [](int) { ImportIpc2581Stackup(nullptr); });
+    RegisterCommandOperation(1847, [](int) { Recorded(ImportIpc2581Command()); });
+    RegisterCommandOperation(1866, [](int) { ImportIpc2581NetlistCommand(); });
+    RegisterCommandOperation(1856, [](int) { ImportIpc2581StackupCommand(); });
 }

@@ -1,10 +1,14 @@
 #include "shell/FormatRegistration.h"
 
 #include "io/FormatRegistry.h"
+#include "io/fatf/FatfExport.h"
 #include "io/gencad/read/GenCADImport.h"
+#include "io/gencad/write/GenCADExporter.h"
 #include "io/gerber/GerberReader.h"
 #include "io/import/batch/OpenedImports.h"
 #include "io/ipc2581/read/Ipc2581Import.h"
+#include "io/ipc2581/read/Ipc2581Stackup.h"
+#include "io/ipc2581/write/Ipc2581Export.h"
 #include "io/native/NativeFormat.h"
 #include "io/nc/NcFormats.h"
 #include "io/odb/read/OdbImport.h"
@@ -37,6 +41,12 @@ void RegisterFileFormats()
     // -- DXF, HP-GL, BARCO DPF, plots and bitmaps
     // -- ODB++ and ODB++(X)
     // -- IPC-2581, GenCAD, PADS ASCII, FATF
+    formats.AddReader(MakeIpc2581NetlistFormatReader());
+    formats.AddReader(MakeIpc2581StackupFormatReader());
+    formats.AddReader(MakePadsNetlistFormatReader());
+    formats.AddWriter(MakeIpc2581FormatWriter());
+    formats.AddWriter(MakeGenCADFormatWriter());
+    formats.AddWriter(MakeFatfFormatWriter());
     // -- NC, Gerber, aperture and tool lists, IPC-D-350
     // -- IPC-D-356, AOT, IDF, BOM and centroid lists, CAM350, stack-ups, the design file
 }

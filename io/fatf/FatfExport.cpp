@@ -1487,3 +1487,22 @@ bool ExportFatfFile(const CLayerTable& design, const tagFATFOPTIONS& options, bo
         ShowMessage(MsgOk | MsgIconInformation, "Note", note);
     return true;
 }
+
+namespace {
+
+class CFatfFormatWriter final : public IFormatWriter {
+public:
+    std::string_view Name() const override { return "FATF"; }
+    std::vector<std::string> Extensions() const override { return {"fatf"}; }
+    bool Write(const CLayerTable& design, const WriteRequest& request) override
+    {
+        const tagFATFOPTIONS* given = FormatRecord<tagFATFOPTIONS>(request.options);
+        tagFATFOPTIONS options = given ? *given : LoadFatfOptions();
+        options.fileName = request.path;
+        return ExportFatfFile(design, options);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<IFormatWriter> MakeFatfFormatWriter() { return std::make_unique<CFatfFormatWriter>(); }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/TPt.h"
+#include "io/FormatWriter.h"
 #include "io/fatf/FatfSettings.h"
 
 class CApertureList;
@@ -144,3 +145,8 @@ bool& FatfThruPartQuestionQuiet();
 // over the target; a failure is reported and the old file stays. Shows "completed" only when the
 // file is in place. The caller has asked its questions before.
 bool ExportFatfFile(const CLayerTable& design, const tagFATFOPTIONS& options, bool shiftHeld = false);
+
+// The registry's writer "FATF": ExportFatfFile to the request's path, with the options of
+// TFormatOptions<tagFATFOPTIONS> (none: the stored ones); the options' own file name gives way to
+// the request's path.
+std::unique_ptr<IFormatWriter> MakeFatfFormatWriter();

@@ -1447,3 +1447,19 @@ bool ExportGenCADFile(const CLayerTable& design, const std::string& path)
         AddLogLine("Export GenCAD: " + path + " written.", LOG_INFORMATION);
     return written;
 }
+
+namespace {
+
+class CGenCADFormatWriter final : public IFormatWriter {
+public:
+    std::string_view Name() const override { return "GenCAD"; }
+    std::vector<std::string> Extensions() const override { return {"cad"}; }
+    bool Write(const CLayerTable& design, const WriteRequest& request) override
+    {
+        return ExportGenCADFile(design, request.path);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<IFormatWriter> MakeGenCADFormatWriter() { return std::make_unique<CGenCADFormatWriter>(); }

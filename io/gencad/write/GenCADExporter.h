@@ -13,6 +13,7 @@
 
 #include "core/TPt.h"
 #include "core/TRct.h"
+#include "io/FormatWriter.h"
 
 class CDbItem;
 class CDbPoly;
@@ -174,3 +175,7 @@ private:
 // File > Export > GenCAD after its questions: the export of the design to the path, reported
 // through the message box and the log; true when the file was written.
 bool ExportGenCADFile(const CLayerTable& design, const std::string& path);
+
+// The registry's writer "GenCAD": the design to the request's path as ExportGenCADFile writes it;
+// it takes no options.
+std::unique_ptr<IFormatWriter> MakeGenCADFormatWriter();
