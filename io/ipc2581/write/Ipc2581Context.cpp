@@ -64,8 +64,6 @@ const CLayerTable* CIpc2581Context::Design() const
 
 CApertureList* CIpc2581Context::Apertures() const { return Design()->GetApertureList(); }
 
-bool CIpc2581Context::IsLayerFlagged(const CLayer* layer) { return layer && layer->exportMark != 0; }
-
 std::string CIpc2581Context::FormatLength(int64_t units) const
 {
     char buffer[64];

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/StringTable.h"
@@ -90,8 +91,10 @@ public:
     // The hidden through-hole D-codes of the current design's external-net points over a plated
     // drill, made by the step preparation for this one export (the points stay as they are).
     std::unordered_map<const CExternalNetPt*, int> pointHoles;
-    // The step writes the layer's LayerFeature (its export mark, set per step).
-    static bool IsLayerFlagged(const CLayer* layer);
+    // The layers of the step being written that get a LayerFeature, chosen per step; kept here,
+    // not in the design.
+    std::unordered_set<const CLayer*> featureLayers;
+    bool IsLayerFlagged(const CLayer* layer) const { return layer && featureLayers.count(layer) != 0; }
 
     // --- numbers and names
     // Millimetres with five decimals or inches with seven, trailing zeros and point cut.

@@ -238,7 +238,10 @@ void WriteStep(CIpc2581Context& cx, std::size_t index)
             exported = false;
         else
             exported = design.IsValidLayer(MappedLayerNumber(cx, l), false) && IsLayerExported(cx, l);
-        l->exportMark = exported ? 1 : 0;
+        if (exported)
+            cx.featureLayers.insert(l);
+        else
+            cx.featureLayers.erase(l);
     }
     WriteProfile(cx);
     WritePadStackDefs(cx);
@@ -250,7 +253,7 @@ void WriteStep(CIpc2581Context& cx, std::size_t index)
         WritePhyNetGroup(cx);
     for (int n = 0; n < design.GetCount(); ++n) {
         CLayer* l = design.GetLayer(n);
-        if (!l || !CIpc2581Context::IsLayerFlagged(l))
+        if (!l || !cx.IsLayerFlagged(l))
             continue;
         CheckAbort(true);
         WriteLayerFeatures(cx, l);
