@@ -1,8 +1,10 @@
 // The CAD database import commands.
 #include "shell/CadImportCommands.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "appsvc/ServicePorts.h"
 #include "io/FormatOptions.h"
@@ -85,7 +87,7 @@ bool ImportByName(std::string_view reader, const std::string& file, const CForma
     request.path = file;
     request.options = options;
     request.interactive = true;
-    return design && FileFormats().Import(reader, request, *design);
+    return design && ImportCadFile(reader, request, *design);
 }
 
 CadImportOutcome ImportPadsCommand()
@@ -134,6 +136,15 @@ void ImportIpc2581StackupCommand()
 }
 
 }  // namespace
+
+bool ImportCadFile(std::string_view reader, const FileProbe& request, CLayerTable& design)
+{
+    std::error_code ec;
+    IFormatReader* named = FileFormats().FindReader(reader);
+    if (named && !request.path.empty() && !std::filesystem::exists(request.path, ec) && !ec)
+        return CFormatRegistry::ReadWith(*named, request, design);
+    return FileFormats().Import(reader, request, design);
+}
 
 IImportedDesignHost& ProgramImportedDesignHost()
 {

@@ -77,6 +77,7 @@
 #include "io/FormatRegistry.h"
 #include "io/FormatWriter.h"
 #include "io/ipc2581/read/Ipc2581Import.h"
+#include "shell/CadImportCommands.h"
 #include "io/odb/read/OdbImport.h"
 #include "io/odb/read/OdbJobArchive.h"
 #include "io/import/cad/StepChooser.h"
@@ -868,7 +869,7 @@ bool CProgramMacroShell::ImportIpc2581(const std::string& path, const std::strin
     FileProbe request;
     request.path = path;
     request.options = &options;
-    FileFormats().Import("IPC-2581", request, *design);
+    ImportCadFile("IPC-2581", request, *design);
     return options.outcome.opened;
 }
 
@@ -956,7 +957,7 @@ bool CProgramMacroShell::ImportFile(int kind, const std::string& path, int layer
     if (design && kind == kMacroImportStackup) {
         FileProbe request;
         request.path = path;
-        return FileFormats().Import("IPC-2581 Stackup", request, *design);
+        return ImportCadFile("IPC-2581 Stackup", request, *design);
     }
     if (design && kind == kMacroImportHpgl)
         return ImportFromMacro(*design, kPendingHpgl, path, layer);

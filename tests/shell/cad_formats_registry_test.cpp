@@ -33,6 +33,7 @@
 #include "platform/Clock.h"
 #include "platform/UiPort.h"
 #include "pxdb/stackup/StackupModel.h"
+#include "shell/CadImportCommands.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
 #include "shell/MacroShellPort.h"
@@ -244,20 +245,37 @@ TEST_F(CadFormatsRegistryTest, StackupReaderBringsTheFilesBuildUp)
     fs::copy_file(shared, stackup);
     ASSERT_TRUE(RunPadsImport(Copy("pads/board.asc", "board.asc"), false, {}).opened);
     const DesignContents before = Contents(Design());
-    const pxdb::CStackup* stackupBefore = DesignStackup();
-
-    // A path that is no regular file is refused before the reader runs: nothing changes.
-    EXPECT_FALSE(FileFormats().Import("IPC-2581 Stackup", Request("/dev/null"), Design()));
-    EXPECT_TRUE(Logged("Can't open \"/dev/null\": not a regular file."));
-    EXPECT_FALSE(Logged("Begin Import IPC-2581 Stackup"));
-    EXPECT_EQ(Contents(Design()), before);
-    EXPECT_EQ(DesignStackup(), stackupBefore);
-
     ASSERT_TRUE(FileFormats().Import("IPC-2581 Stackup", Request(stackup), Design()));
     ASSERT_NE(DesignStackup(), nullptr);
     EXPECT_EQ(DesignStackup()->thickness, 171660);
     EXPECT_EQ(Contents(Design()).layers.size(), before.layers.size() + 15);
     EXPECT_EQ(Design().GetLayer(0)->LyrName, "SOLDERMASK_TOP");
+}
+
+// A path that is no regular file is refused before the reader runs; a path where nothing is goes
+// to the reader, which reports it as the import always has. Nothing changes either way.
+TEST_F(CadFormatsRegistryTest, UnreadablePathsChangeNothing)
+{
+    ASSERT_TRUE(RunPadsImport(Copy("pads/board.asc", "board.asc"), false, {}).opened);
+    const DesignContents before = Contents(Design());
+    const pxdb::CStackup* stackup = DesignStackup();
+
+    EXPECT_FALSE(ImportCadFile("IPC-2581 Stackup", Request("/dev/null"), Design()));
+    EXPECT_TRUE(Logged("Can't open \"/dev/null\": not a regular file."));
+    EXPECT_FALSE(Logged("Begin Import IPC-2581 Stackup"));
+    EXPECT_TRUE(HeadlessUiPort().Messages().empty());
+
+    const std::string missing = Path("missing.xml");
+    EXPECT_FALSE(ImportCadFile("IPC-2581 Stackup", Request(missing), Design()));
+    EXPECT_TRUE(Logged("Importing Stackup from: \"" + missing + "\""));
+    ASSERT_EQ(HeadlessUiPort().Messages().size(), 1u);
+    EXPECT_EQ(HeadlessUiPort().Messages()[0].request.text, "Import Stackup Failed.\nSee Log for more information.");
+    // The registry's own import of it refuses it before the reader runs.
+    EXPECT_FALSE(FileFormats().Import("IPC-2581 Stackup", Request(missing), Design()));
+    EXPECT_TRUE(Logged("Can't open \"" + missing + "\": no such file or folder."));
+
+    EXPECT_EQ(Contents(Design()), before);
+    EXPECT_EQ(DesignStackup(), stackup);
 }
 
 // A file the IPC-2581 reader cannot read, through the registry: the open design stays as it was.
