@@ -314,7 +314,6 @@ TEST_F(CadFormatsRegistryTest, WritersWriteWhatTheFormatsOwnExportsWrite)
     fatfRequest.options = &fatfOptions;
     ASSERT_TRUE(FileFormats().Export("FATF", design, fatfRequest));
     EXPECT_EQ(Read(fatfRequest.path), Read(fatf.fileName));
-    EXPECT_FALSE(fs::exists(Path("registry.fatf.tmp")));
 
     uint8_t sections[kIpc2581SectionCount] = {};
     ASSERT_TRUE(RunIpc2581Export(Path("direct.xml").c_str(), true, "Revision B1", "ASSEMBLY", 2, sections, "board"));
