@@ -1,10 +1,14 @@
 // The CAD database import commands.
 #include "shell/CadImportCommands.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "appsvc/ServicePorts.h"
+#include "io/FormatOptions.h"
+#include "io/FormatReader.h"
 #include "io/FormatRegistry.h"
 #include "io/gencad/read/GenCADImport.h"
 #include "io/import/cad/CadImportSteps.h"
@@ -107,7 +111,73 @@ CadImportOutcome ImportOdbxCommand()
     return options.outcome;
 }
 
+// The PADS ASCII, GenCAD and IPC-2581 commands read the chosen file with their reader by name,
+// into (or in place of) the current design.
+bool ImportByName(std::string_view reader, const std::string& file, const CFormatOptions* options = nullptr)
+{
+    CLayerTable* design = GetLayerTable();
+    FileProbe request;
+    request.path = file;
+    request.options = options;
+    request.interactive = true;
+    return design && ImportCadFile(reader, request, *design);
+}
+
+CadImportOutcome ImportPadsCommand()
+{
+    CPadsImportOptions options;
+    std::string file;
+    if (!ChoosePadsImport(ShowOptions, file, options.steps))
+        return {};
+    ImportByName("PADS ASCII", file, &options);
+    return options.outcome;
+}
+
+void ImportPadsNetlistCommand()
+{
+    if (const auto file = ChoosePadsNetlistFile())
+        ImportByName("PADS ASCII Netlist", *file);
+}
+
+void ImportGenCADCommand()
+{
+    const CGenCADImportOptions options;
+    if (const auto file = ChooseGenCADFile())
+        ImportByName("GenCAD", *file, &options);
+}
+
+CadImportOutcome ImportIpc2581Command()
+{
+    CIpc2581ImportOptions options;
+    std::string file;
+    if (ChooseIpc2581Import(nullptr, ShowOptions, NoShiftKey, file, options.steps) != Ipc2581ImportChoice::Chosen)
+        return {};
+    ImportByName("IPC-2581", file, &options);
+    return options.outcome;
+}
+
+void ImportIpc2581NetlistCommand()
+{
+    if (const auto file = ChooseIpc2581File("Import IPC-2581 File"))
+        ImportByName("IPC-2581 Netlist", *file);
+}
+
+void ImportIpc2581StackupCommand()
+{
+    if (const auto file = ChooseIpc2581File("Import IPC-2581 Stackup"))
+        ImportByName("IPC-2581 Stackup", *file);
+}
+
 }  // namespace
+
+bool ImportCadFile(std::string_view reader, const FileProbe& request, CLayerTable& design)
+{
+    std::error_code ec;
+    IFormatReader* named = FileFormats().FindReader(reader);
+    if (named && !request.path.empty() && !std::filesystem::exists(request.path, ec) && !ec)
+        return CFormatRegistry::ReadWith(*named, request, design);
+    return FileFormats().Import(reader, request, design);
+}
 
 IImportedDesignHost& ProgramImportedDesignHost()
 {
@@ -123,9 +193,9 @@ IImportView& ProgramImportView()
 
 void RegisterCadImportCommands()
 {
-    RegisterCommandOperation(1850, [](int) { Recorded(ImportPADS(nullptr, ShowOptions)); });
-    RegisterCommandOperation(1867, [](int) { ImportPADSNetlist(); });
-    RegisterCommandOperation(1869, [](int) { ImportGenCAD(nullptr); });
+    RegisterCommandOperation(1850, [](int) { Recorded(ImportPadsCommand()); });
+    RegisterCommandOperation(1867, [](int) { ImportPadsNetlistCommand(); });
+    RegisterCommandOperation(1869, [](int) { ImportGenCADCommand(); });
     RegisterCommandOperation(1849, [](int) { Recorded(ImportOdbxCommand()); });
     RegisterCommandOperation(1865, [](int) {
         if (const auto file = ChooseOdbxNetlistFile())
@@ -150,11 +220,7 @@ void RegisterCadImportCommands()
         if (const auto job = ChooseOdbEdaNetlistJob())
             ImportOdbByName("ODB++ EDA Netlist", *job, nullptr);
     });
-    RegisterCommandOperation(1847, [](int) {
-        CadImportOutcome outcome;
-        ImportIpc2581(nullptr, ShowOptions, NoShiftKey, &outcome);
-        Recorded(outcome);
-    });
-    RegisterCommandOperation(1866, [](int) { ImportIpc2581Netlist(); });
-    RegisterCommandOperation(1856, [](int) { ImportIpc2581Stackup(nullptr); });
+    RegisterCommandOperation(1847, [](int) { Recorded(ImportIpc2581Command()); });
+    RegisterCommandOperation(1866, [](int) { ImportIpc2581NetlistCommand(); });
+    RegisterCommandOperation(1856, [](int) { ImportIpc2581StackupCommand(); });
 }

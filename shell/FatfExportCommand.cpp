@@ -7,11 +7,12 @@
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
-#include "appsvc/StandardCatch.h"
 #include "appsvc/ShellUtils.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartRecord.h"
-#include "io/fatf/FatfExport.h"
+#include "io/FormatOptions.h"
+#include "io/FormatRegistry.h"
+#include "io/FormatWriter.h"
 #include "io/fatf/FatfExportDialog.h"
 #include "io/fatf/FatfSettings.h"
 #include "layers/LayerTable.h"
@@ -77,8 +78,12 @@ bool AssemblyExportFatf(const tagFATFOPTIONS* given)
             return false;
     }
     SetPrompt("Export FATF", "Starting export...");
-    bool written = false;
-    RunWithStandardCatch("FATF export", [&] { written = ExportFatfFile(*design, options); });
+    const TFormatOptions<tagFATFOPTIONS> chosen(options);
+    WriteRequest request;
+    request.path = options.fileName;
+    request.options = &chosen;
+    request.interactive = !MacroRunning();
+    const bool written = FileFormats().Export("FATF", *design, request);
     SetPrompt(nullptr, nullptr);
     return written;
 }

@@ -12,12 +12,16 @@
 #include "io/export/plot/HpglPlot.h"
 #include "io/export/plot/PsPlot.h"
 #include "io/export/ui/BitmapExport.h"
+#include "io/fatf/FatfExport.h"
 #include "io/gencad/read/GenCADImport.h"
+#include "io/gencad/write/GenCADExporter.h"
 #include "io/gerber/GerberReader.h"
 #include "io/hpgl/HpglImport.h"
 #include "io/idf/IdfImport.h"
 #include "io/import/batch/OpenedImports.h"
 #include "io/ipc2581/read/Ipc2581Import.h"
+#include "io/ipc2581/read/Ipc2581Stackup.h"
+#include "io/ipc2581/write/Ipc2581Export.h"
 #include "io/ipcd350/IpcD350Writer.h"
 #include "io/native/NativeFormat.h"
 #include "io/nc/NcExport.h"
@@ -70,6 +74,12 @@ void RegisterFileFormats()
     formats.AddWriter(MakeOdbFormatWriter());
     formats.AddWriter(MakeOdbxFormatWriter());
     // -- IPC-2581, GenCAD, PADS ASCII, FATF
+    formats.AddReader(MakeIpc2581NetlistFormatReader());
+    formats.AddReader(MakeIpc2581StackupFormatReader());
+    formats.AddReader(MakePadsNetlistFormatReader());
+    formats.AddWriter(MakeIpc2581FormatWriter());
+    formats.AddWriter(MakeGenCADFormatWriter());
+    formats.AddWriter(MakeFatfFormatWriter());
     // -- NC, Gerber, aperture and tool lists, IPC-D-350
     // Onto layers of the open design: one Gerber or NC file (the batch import and the merges).
     formats.AddReader(MakeGerberFormatReader());

@@ -4,7 +4,8 @@
 
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
-#include "io/gencad/write/GenCADExporter.h"
+#include "io/FormatRegistry.h"
+#include "io/FormatWriter.h"
 #include "layers/LayerTable.h"
 #include "netlist/NetlistCheck.h"
 #include "platform/Paths.h"
@@ -37,7 +38,10 @@ bool OnExportGenCAD()
         return false;
     Options().paths.SetText(kGenCadFolderKey, chosenFolder);
     Options().paths.Save({kGenCadFolderKey});
-    return ExportGenCADFile(*table, *path);
+    WriteRequest request;
+    request.path = *path;
+    request.interactive = true;
+    return FileFormats().Export("GenCAD", *table, request);
 }
 
 void RegisterGenCADExportCommands()

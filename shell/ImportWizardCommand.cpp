@@ -4,7 +4,8 @@
 #include <string>
 
 #include "appsvc/ServicePorts.h"
-#include "io/import/cad/CadImportSteps.h"
+#include "io/FormatReader.h"
+#include "io/FormatRegistry.h"
 #include "io/import/wizard/ImportWizard.h"
 #include "io/pads/PadsImport.h"
 #include "layers/LayerTable.h"
@@ -56,12 +57,16 @@ bool ImportWizardCommand(CLayerTable& design)
         const DocumentOpen result = OpenDocumentFile(path, design);
         return result == DocumentOpen::Opened || result == DocumentOpen::AddedLayer;
     };
-    views.importPads = [](const std::string& path) {
-        const EdaOptionsShow show = [](CImportEdaDialogModel& dialog) {
-            IWindowDialogs* dialogs = WindowDialogs();
-            return dialogs ? dialogs->ShowImportEda(dialog) : true;
-        };
-        return ImportPADS(&path, show).opened;
+    views.importPads = [&design](const std::string& path) {
+        // The wizard's file: no questions and no netlist steps, as a file the document opens.
+        CPadsImportOptions options;
+        options.openedByDocument = true;
+        FileProbe request;
+        request.path = path;
+        request.options = &options;
+        request.interactive = true;
+        FileFormats().Import("PADS ASCII", request, design);
+        return options.outcome.opened;
     };
     const bool done = RunImportWizard(design, views);
     // The batch import leaves the whole design to be shown, as views lie above it.

@@ -8,6 +8,9 @@
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
+#include "io/FormatOptions.h"
+#include "io/FormatRegistry.h"
+#include "io/FormatWriter.h"
 #include "io/ipc2581/write/Export2581Dialog.h"
 #include "io/ipc2581/write/Ipc2581Export.h"
 #include "io/ipc2581/write/Ipc2581Options.h"
@@ -82,7 +85,13 @@ bool FileExportIpc2581()
     if (!dialogs || !dialogs->ShowExportIpc2581(dialog))
         return false;
     RecordIpc2581Export(*path, dialog);
-    return RunIpc2581Command(*path, dialog, *design);
+    const CIpc2581Options record = Ipc2581DialogOptions(dialog);
+    const TFormatOptions<CIpc2581Options> chosen(record);
+    WriteRequest request;
+    request.path = *path;
+    request.options = &chosen;
+    request.interactive = true;
+    return FileFormats().Export("IPC-2581", *design, request);
 }
 
 void RegisterIpc2581ExportCommand()

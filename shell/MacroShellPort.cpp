@@ -5,6 +5,7 @@
 #include "stencil/report/PasteLayerReport.h"
 #include "io/FormatRegistry.h"
 #include "io/ipc2581/write/Ipc2581Export.h"
+#include "io/ipc2581/write/Ipc2581Options.h"
 
 #include "panel/MergeData.h"
 #include "shell/HoleChartCommands.h"
@@ -77,9 +78,14 @@
 #include "io/nc/NcExport.h"
 #include "io/gerber/GerberWriter.h"
 #include "io/import/cad/ImportOptions.h"
-#include "io/ipc2581/read/Ipc2581Import.h"
-#include "io/ipc2581/read/Ipc2581Stackup.h"
+#include "io/FormatOptions.h"
+#include "io/FormatReader.h"
 #include "io/FormatRegistry.h"
+#include "io/FormatWriter.h"
+#include "io/ipc2581/read/Ipc2581Import.h"
+#include "io/FormatRegistry.h"
+#include "io/ipc2581/read/Ipc2581Stackup.h"
+#include "shell/CadImportCommands.h"
 #include "io/odb/read/OdbImport.h"
 #include "io/odb/read/OdbJobArchive.h"
 #include "io/import/cad/StepChooser.h"
@@ -631,8 +637,17 @@ bool CProgramMacroShell::ExportNcLayer(const CNcExportRequest& nc, int layer)
 
 bool CProgramMacroShell::ExportIpc2581(const tagIPC2581MACROEXPORT& p)
 {
-    return Noted(RunIpc2581Export(p.file.empty() ? nullptr : p.file.c_str(), p.metric, p.formatVersion.c_str(),
-                                  p.functionMode.c_str(), p.functionLevel, p.sections.data(), p.comment.c_str()));
+    // A block without a file writes nothing, without a word of its own.
+    const CLayerTable* design = GetLayerTable();
+    if (p.file.empty() || !design)
+        return Noted(false);
+    const CIpc2581Options record = CIpc2581Options::Make(p.metric, p.formatVersion, p.functionMode, p.functionLevel,
+                                                         p.sections.data(), p.comment);
+    const TFormatOptions<CIpc2581Options> chosen(record);
+    WriteRequest request;
+    request.path = p.file;
+    request.options = &chosen;
+    return Noted(FileFormats().Export("IPC-2581", *design, request));
 }
 
 bool CProgramMacroShell::ExportBitmap()
@@ -883,9 +898,16 @@ bool CProgramMacroShell::ExportIpc356(tagNETLIST_SETTINGS& settings, int command
 
 bool CProgramMacroShell::ImportIpc2581(const std::string& path, const std::string& step)
 {
-    bool opened = false;
-    ImportIpc2581FromMacro(path, step, &opened);
-    return opened;
+    CLayerTable* design = GetLayerTable();
+    if (path.empty() || !design)
+        return false;
+    CIpc2581ImportOptions options;
+    options.step = step;
+    FileProbe request;
+    request.path = path;
+    request.options = &options;
+    ImportCadFile("IPC-2581", request, *design);
+    return options.outcome.opened;
 }
 
 std::string CProgramMacroShell::ResolveOdbJob(const std::string& path, std::string& unpacked)
@@ -973,8 +995,11 @@ bool CProgramMacroShell::ImportFile(int kind, const std::string& path, int layer
     CLayerTable* design = GetLayerTable();
     if (design && (kind == kMacroImportIpc356 || kind == kMacroImportIpc356Merge))
         return ImportIpc356FromMacro(*design, path, kind == kMacroImportIpc356Merge);
-    if (design && kind == kMacroImportStackup)
-        return ImportIpc2581Stackup(&path);
+    if (design && kind == kMacroImportStackup) {
+        FileProbe request;
+        request.path = path;
+        return ImportCadFile("IPC-2581 Stackup", request, *design);
+    }
     if (design && kind == kMacroImportHpgl)
         return ImportFromMacro(*design, kPendingHpgl, path, layer);
     if (design && kind == kMacroImportDpf)

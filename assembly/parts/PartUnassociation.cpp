@@ -211,7 +211,7 @@ void ClearSlotOfLayerType(CPartBlock& part, int layerType, CLayer* layer)
     }
 }
 
-CPartBlock* PartOfFlash(CLayerTable& design, const CDbItem& flash)
+CPartBlock* PartOfFlash(const CLayerTable& design, const CDbItem& flash)
 {
     if (flash.GetType() != ITEM_FLASH)
         return nullptr;

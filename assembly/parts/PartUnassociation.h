@@ -39,7 +39,7 @@ bool UnbindItemFromPins(CPartBlock& part, CDbItem& item);
 void ClearSlotOfLayerType(CPartBlock& part, int layerType, CLayer* layer);
 
 // The part whose pin the flash is (part mark 0 or more); null for any other item.
-CPartBlock* PartOfFlash(CLayerTable& design, const CDbItem& flash);
+CPartBlock* PartOfFlash(const CLayerTable& design, const CDbItem& flash);
 // Editing the flash releases its part: it lies on a copper layer, or the part is a surface part
 // without own-side copper pad at pin 1 (its pads are paste pads only).
 bool FlashAffectsPart(CLayerTable& design, const CDbItem& flash);

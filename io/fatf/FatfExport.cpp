@@ -31,6 +31,7 @@
 #include "layers/LayerTypes.h"
 #include "model/ArcItem.h"
 #include "model/DbItem.h"
+#include "model/DesignExtents.h"
 #include "model/GerberItems.h"
 #include "model/NcItem.h"
 #include "model/PolyItem.h"
@@ -43,6 +44,25 @@
 #include "platform/UiPort.h"
 
 namespace {
+
+// The union of the layers' extents as they stand (the table's own getter may recompute them).
+TRct<int> StoredExtents(const CLayerTable& design)
+{
+    TRct<int> r = TRct<int>::Empty();
+    for (int i = 0; i < design.GetCount(); ++i)
+        if (const CLayer* l = design.GetLayer(i))
+            UnionExtents(r, l->extents);
+    return r;
+}
+
+// The design's net list. It is the table's cache of its nets: a design whose nets were never
+// scanned gets it filled here, as every reader of the nets does.
+const CNetList& DesignNets(const CLayerTable& design)
+{
+    if (const CNetList* nets = FindNets(design))
+        return *nets;
+    return GetNets(const_cast<CLayerTable&>(design));
+}
 
 constexpr int kPadReach = 634;  // a drill's pad lies at most this far from it
 constexpr int kTestPointReach = 635;  // a test point's mask opening or drill lies closer than this
@@ -137,7 +157,7 @@ struct CFatfExporter::FlashGrid {
     }
 };
 
-CFatfExporter::CFatfExporter(CLayerTable& design, tagFATFOPTIONS options, bool shiftHeld)
+CFatfExporter::CFatfExporter(const CLayerTable& design, tagFATFOPTIONS options, bool shiftHeld)
     : m_design(design), m_apertures(design.GetApertureList()), m_options(std::move(options)), m_shiftHeld(shiftHeld)
 {
     m_scale = FatfUnitScale(m_options.units);
@@ -316,7 +336,7 @@ bool CFatfExporter::DrillPadStack(CDbItem& drill, CLayer* top, CLayer* bottom)
 
 void CFatfExporter::ThruHolePartPadStacks()
 {
-    const CFootPrintLibrary* library = DesignFootprints(&m_design);
+    const CFootPrintLibrary* library = FindFootPrintLibrary(m_design);
     if (!library)
         return;
     std::unordered_map<const CFootPrint*, std::vector<CPartBlock*>> byFootprint;
@@ -612,7 +632,7 @@ void CFatfExporter::WriteBoardData()
         }
         Record(r + ");");
     } else {
-        const TRct<int> e = m_design.GetExtents(false);
+        const TRct<int> e = StoredExtents(m_design);
         auto corner = [&](int x, int y) { return Fmt("(%d,%d,0)", Units(x), Units(y)); };
         Record(Fmt("%d,CONTOUR (%s,%s,%s,%s,%s);", 2, corner(e.x1, e.y1).c_str(), corner(e.x1, e.y2).c_str(),
                    corner(e.x2, e.y2).c_str(), corner(e.x2, e.y1).c_str(), corner(e.x1, e.y1).c_str()));
@@ -686,7 +706,7 @@ void CFatfExporter::WriteNets()
         }
     }
     int counter = 1;
-    for (const auto& net : GetNets(m_design).Nets()) {
+    for (const auto& net : DesignNets(m_design).Nets()) {
         const int number = counter++;
         m_netNumbers[net->net] = number;
         std::string list = pins[net->net];
@@ -947,7 +967,7 @@ void CFatfExporter::WritePads()
             Record(r + ");");
         }
     };
-    for (const auto& net : GetNets(m_design).Nets()) {
+    for (const auto& net : DesignNets(m_design).Nets()) {
         std::map<int, std::vector<TPt<int>>> groups;
         for (CDbItem* pad : net->pads) {
             if (!pad || pad->GetType() != ITEM_FLASH || BelongsToPart(*pad))
@@ -1075,7 +1095,7 @@ void CFatfExporter::CheckDuplicatePins(const CFootPrint& fp, const CPartBlock&)
 void CFatfExporter::WritePackages()
 {
     Keyword(*m_out, ":PACKAGES");
-    const CFootPrintLibrary* library = DesignFootprints(&m_design);
+    const CFootPrintLibrary* library = FindFootPrintLibrary(m_design);
     // The first numbered part of each footprint (and device), in part order.
     std::unordered_map<const CFootPrint*, CPartBlock*> firstOfFootprint;
     std::unordered_map<const CDevice*, CPartBlock*> firstOfDevice;
@@ -1418,7 +1438,7 @@ bool CFatfExporter::WriteFiducials()
 
 // --- the file
 
-bool ExportFatfFile(CLayerTable& design, const tagFATFOPTIONS& options, bool shiftHeld)
+bool ExportFatfFile(const CLayerTable& design, const tagFATFOPTIONS& options, bool shiftHeld)
 {
     if (options.fileName.empty()) {
         AddLogLine("Export file name not specified, aborting FATF export!", 1);
@@ -1467,3 +1487,22 @@ bool ExportFatfFile(CLayerTable& design, const tagFATFOPTIONS& options, bool shi
         ShowMessage(MsgOk | MsgIconInformation, "Note", note);
     return true;
 }
+
+namespace {
+
+class CFatfFormatWriter final : public IFormatWriter {
+public:
+    std::string_view Name() const override { return "FATF"; }
+    std::vector<std::string> Extensions() const override { return {"fatf"}; }
+    bool Write(const CLayerTable& design, const WriteRequest& request) override
+    {
+        const tagFATFOPTIONS* given = FormatRecord<tagFATFOPTIONS>(request.options);
+        tagFATFOPTIONS options = given ? *given : LoadFatfOptions();
+        options.fileName = request.path;
+        return ExportFatfFile(design, options);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<IFormatWriter> MakeFatfFormatWriter() { return std::make_unique<CFatfFormatWriter>(); }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/TPt.h"
+#include "io/FormatWriter.h"
 #include "io/fatf/FatfSettings.h"
 
 class CApertureList;
@@ -39,7 +40,7 @@ char FatfPadStackKind(const tagFATFPADSTACK& stack);
 class CFatfExporter {
 public:
     // shiftHeld: the drill questions are asked even when their box was told to stay quiet.
-    CFatfExporter(CLayerTable& design, tagFATFOPTIONS options, bool shiftHeld = false);
+    CFatfExporter(const CLayerTable& design, tagFATFOPTIONS options, bool shiftHeld = false);
     ~CFatfExporter();
     CFatfExporter(const CFatfExporter&) = delete;
     CFatfExporter& operator=(const CFatfExporter&) = delete;
@@ -103,7 +104,7 @@ private:
     int Symbol(int dcode) const;
     int NetNumber(uint64_t net) const;
 
-    CLayerTable& m_design;
+    const CLayerTable& m_design;
     CApertureList* m_apertures = nullptr;
     tagFATFOPTIONS m_options;
     bool m_shiftHeld = false;
@@ -143,4 +144,9 @@ bool& FatfThruPartQuestionQuiet();
 // The whole export to a file: temporary file, every write and the close checked, then renamed
 // over the target; a failure is reported and the old file stays. Shows "completed" only when the
 // file is in place. The caller has asked its questions before.
-bool ExportFatfFile(CLayerTable& design, const tagFATFOPTIONS& options, bool shiftHeld = false);
+bool ExportFatfFile(const CLayerTable& design, const tagFATFOPTIONS& options, bool shiftHeld = false);
+
+// The registry's writer "FATF": ExportFatfFile to the request's path, with the options of
+// TFormatOptions<tagFATFOPTIONS> (none: the stored ones); the options' own file name gives way to
+// the request's path.
+std::unique_ptr<IFormatWriter> MakeFatfFormatWriter();

@@ -77,27 +77,26 @@ bool CImportPADSASCII::Execute() { return Import() && OpenDesign(); }
 
 bool CImportPADSASCII::ReadNetsFromDesign() { return ReadTempDesignNets(m_temp); }
 
-CadImportOutcome ImportPADS(const std::string* path, const EdaOptionsShow& show)
+bool ChoosePadsImport(const EdaOptionsShow& show, std::string& file, CadNetSteps& steps)
+{
+    const auto chosen =
+        RunFileDialog("Import PADS ASCII File", CadImportFolder("Import PADS"), "PADS ASCII Files(*.asc)", "", "mac");
+    if (!chosen)
+        return false;
+    file = *chosen;
+    CImportEdaDialogModel dialog;
+    if (show && !show(dialog))
+        return false;
+    dialog.Ok();
+    steps = {dialog.Assign(), dialog.Generate(), dialog.Compare()};
+    return true;
+}
+
+CadImportOutcome RunPadsImport(const std::string& file, bool openedByDocument, const CadNetSteps& steps)
 {
     CadImportOutcome outcome;
-    std::string file;
-    CadNetSteps steps;
-    if (path) {
-        file = *path;
-    } else {
-        const auto chosen =
-            RunFileDialog("Import PADS ASCII File", CadImportFolder("Import PADS"), "PADS ASCII Files(*.asc)", "", "mac");
-        if (!chosen)
-            return outcome;
-        file = *chosen;
-        CImportEdaDialogModel dialog;
-        if (show && !show(dialog))
-            return outcome;
-        dialog.Ok();
-        steps = {dialog.Assign(), dialog.Generate(), dialog.Compare()};
-    }
     Options().paths.SetText("Import PADS", file);
-    CImportPADSASCII importer(file, path != nullptr);
+    CImportPADSASCII importer(file, openedByDocument);
     SetBusy(true, true);
     SetPrompt("Import PADS ASCII", nullptr);
     outcome.opened = importer.Execute();
@@ -108,20 +107,39 @@ CadImportOutcome ImportPADS(const std::string* path, const EdaOptionsShow& show)
     return outcome;
 }
 
-bool ImportPADSNetlist()
+CadImportOutcome ImportPADS(const std::string* path, const EdaOptionsShow& show)
 {
-    const auto chosen =
-        RunFileDialog("Import PADS ASCII Netlist", CadImportFolder("Import PADS"), "PADS ASCII Files(*.asc)", "", "mac");
-    if (!chosen)
-        return false;
-    Options().paths.SetText("Import PADS", *chosen);
-    CImportPADSASCII importer(*chosen, false);
+    std::string file;
+    CadNetSteps steps;
+    if (path)
+        file = *path;
+    else if (!ChoosePadsImport(show, file, steps))
+        return {};
+    return RunPadsImport(file, path != nullptr, steps);
+}
+
+std::optional<std::string> ChoosePadsNetlistFile()
+{
+    return RunFileDialog("Import PADS ASCII Netlist", CadImportFolder("Import PADS"), "PADS ASCII Files(*.asc)", "",
+                         "mac");
+}
+
+bool ReadPadsNetlist(const std::string& file)
+{
+    Options().paths.SetText("Import PADS", file);
+    CImportPADSASCII importer(file, false);
     SetBusy(true, true);
     SetPrompt("Import PADS ASCII Netlist", nullptr);
     const bool ok = importer.Import() && importer.ReadNetsFromDesign();
     SetBusy(false, false);
     SetPrompt(nullptr, nullptr);
     return ok;
+}
+
+bool ImportPADSNetlist()
+{
+    const auto chosen = ChoosePadsNetlistFile();
+    return chosen && ReadPadsNetlist(*chosen);
 }
 
 namespace {
@@ -136,11 +154,30 @@ public:
     }
     bool Read(const FileProbe& file, CLayerTable& design) override
     {
+        if (const auto* command = FormatOptionsAs<CPadsImportOptions>(file.options)) {
+            command->outcome = RunPadsImport(file.path, command->openedByDocument, command->steps);
+            return command->outcome.opened;
+        }
         CImportPADSASCII importer(file.path, true);
         return importer.Import() && ReadTempCadDesignInto(file, importer.TempPath(), design, kSourcePadsAscii);
     }
 };
 
+class CPadsNetlistFormatReader final : public IFormatReader {
+public:
+    std::string_view Name() const override { return "PADS ASCII Netlist"; }
+    std::vector<std::string> Extensions() const override { return {"asc"}; }
+    ReadKind Kind() const override { return ReadKind::Netlist; }
+    SniffResult Sniff(const FileProbe& file) const override
+    {
+        return !file.isFolder && HasPadsBanner(file.head) ? SniffResult::Sure : SniffResult::No;
+    }
+    // The nets go to the current design's external nets.
+    bool Read(const FileProbe& file, CLayerTable&) override { return ReadPadsNetlist(file.path); }
+};
+
 }  // namespace
 
 std::unique_ptr<IFormatReader> MakePadsFormatReader() { return std::make_unique<CPadsFormatReader>(); }
+
+std::unique_ptr<IFormatReader> MakePadsNetlistFormatReader() { return std::make_unique<CPadsNetlistFormatReader>(); }

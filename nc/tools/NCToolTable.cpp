@@ -1244,7 +1244,7 @@ void CNCToolTable::AddPatternHits(int filter)
         m_tools[i]->hitCount += extra[i];
 }
 
-void CNCToolTable::CountToolHits(CLayerTable& layers, int filter)
+void CNCToolTable::CountToolHits(const CLayerTable& layers, int filter)
 {
     ClearHitCounts();
     for (int i = 0; i < layers.GetCount(); ++i) {

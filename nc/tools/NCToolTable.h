@@ -223,7 +223,7 @@ public:
     }
 
     // --- hits and patterns
-    void CountToolHits(CLayerTable& layers, int filter);
+    void CountToolHits(const CLayerTable& layers, int filter);
     void CountToolHitsOnLayer(CLayer& layer, int filter);
     int CountPatternHitsOfTool(int number, int filter) const;
     void RefreshAllPatterns();

@@ -72,28 +72,32 @@ bool RunGenCADImport(const std::string& file, const std::string& temp)
 
 }  // namespace
 
-bool ImportGenCAD(const std::string* path)
+std::optional<std::string> ChooseGenCADFile()
 {
-    std::string file;
-    if (path) {
-        file = *path;
-    } else {
-        const auto chosen = RunFileDialog("Import GenCAD File", CadImportFolder("Import GenCAD"),
-                                          "GenCAD Files (*.cad)|*.cad", "", "cad");
-        if (!chosen)
-            return false;
-        file = *chosen;
-    }
+    return RunFileDialog("Import GenCAD File", CadImportFolder("Import GenCAD"), "GenCAD Files (*.cad)|*.cad", "",
+                         "cad");
+}
+
+bool RunGenCADImportCommand(const std::string& file, bool openedByDocument)
+{
     const std::string temp = ImportTempPath("$$GENCAD2BX$$.prdx");
     SetBusy(true, true);
     SetPrompt("Import GenCAD", nullptr);
     AddTimedLogLine("Begin Import GenCAD", LOG_INFORMATION);
     const bool imported = RunGenCADImport(file, temp);
-    const bool ok = imported && OpenImportedDesign(temp, file, path != nullptr);
+    const bool ok = imported && OpenImportedDesign(temp, file, openedByDocument);
     AddTimedLogLine("End Import GenCAD", LOG_INFORMATION);
     SetBusy(false, false);
     SetPrompt(nullptr, nullptr);
     return ok;
+}
+
+bool ImportGenCAD(const std::string* path)
+{
+    if (path)
+        return RunGenCADImportCommand(*path, true);
+    const auto chosen = ChooseGenCADFile();
+    return chosen && RunGenCADImportCommand(*chosen, false);
 }
 
 namespace {
@@ -108,6 +112,8 @@ public:
     }
     bool Read(const FileProbe& file, CLayerTable& design) override
     {
+        if (const auto* command = FormatOptionsAs<CGenCADImportOptions>(file.options))
+            return RunGenCADImportCommand(file.path, command->openedByDocument);
         const std::string temp = ImportTempPath("$$GENCAD2BX$$.prdx");
         AddTimedLogLine("Begin Import GenCAD", LOG_INFORMATION);
         const bool ok = RunGenCADImport(file.path, temp) && ReadTempCadDesignInto(file, temp, design, kSourceGenCad);

@@ -35,6 +35,7 @@
 #include "layers/LayerTypes.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/ArcItem.h"
+#include "model/DesignExtents.h"
 #include "model/DrillItems.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
@@ -55,6 +56,16 @@ int& GenCADViaCounter()
 }
 
 namespace {
+
+// The union of the layers' extents as they stand (the table's own getter may recompute them).
+TRct<int> StoredExtents(const CLayerTable& design)
+{
+    TRct<int> r = TRct<int>::Empty();
+    for (int i = 0; i < design.GetCount(); ++i)
+        if (const CLayer* l = design.GetLayer(i))
+            UnionExtents(r, l->extents);
+    return r;
+}
 
 const char* const kTitle = "Export GenCAD";
 
@@ -888,7 +899,7 @@ struct CGenCADExporter::Writer {
 
 // ---- the exporter -------------------------------------------------------------------------------
 
-CGenCADExporter::CGenCADExporter(CLayerTable& design) : m_design(design) {}
+CGenCADExporter::CGenCADExporter(const CLayerTable& design) : m_design(design) {}
 
 CGenCADExporter::~CGenCADExporter()
 {
@@ -945,8 +956,11 @@ void CGenCADExporter::PrepareFootprintPads()
         return;
     list->SaveBackup();
     m_padsPrepared = true;
-    CFootPrintLibrary& library = GetFootPrintLibrary(m_design);
-    for (const auto& fp : library.footprints) {
+    // Only a library the design has: the export adds none.
+    const CFootPrintLibrary* library = FindFootPrintLibrary(m_design);
+    if (!library)
+        return;
+    for (const auto& fp : library->footprints) {
         fp->ResetExportDCodes();
         fp->PrepareExportDCodes();
         for (const CPin& pin : fp->pins)
@@ -1010,12 +1024,12 @@ void CGenCADExporter::DefineBoard()
             }
         }
         if (!m_boardFromBorder) {
-            m_board = m_design.GetExtents(false);
+            m_board = StoredExtents(m_design);
             AddLogLine("Border layer does not contain a single closed polygon, BOARD Section not defined.", LOG_WARNING);
         }
     } else {
         // Without a border layer the negative planes reach over the design, not to the origin.
-        m_board = m_design.GetExtents(false);
+        m_board = StoredExtents(m_design);
     }
     NameLayers();
 }
@@ -1393,7 +1407,8 @@ void CGenCADExporter::Gather()
 {
     // Every export numbers its vias from 1.
     GenCADViaCounter() = 1;
-    m_drills = std::make_unique<CDrillData>(&m_design);
+    // The drill data only reads the table it is given; its constructor predates const tables.
+    m_drills = std::make_unique<CDrillData>(const_cast<CLayerTable*>(&m_design));
     m_drills->keepExtra = true;
     // Without a netlist drill layer that holds drills the first NC layer that does joins the pads.
     tagNETLIST_SETTINGS settings = GetDesignEnv().Netlists[0];
@@ -1416,7 +1431,7 @@ void CGenCADExporter::Gather()
     ConvertNegativePlanes();
 }
 
-bool ExportGenCADFile(CLayerTable& design, const std::string& path)
+bool ExportGenCADFile(const CLayerTable& design, const std::string& path)
 {
     SetBusy(true, false);
     BeginAbortCheck(true);
@@ -1432,3 +1447,19 @@ bool ExportGenCADFile(CLayerTable& design, const std::string& path)
         AddLogLine("Export GenCAD: " + path + " written.", LOG_INFORMATION);
     return written;
 }
+
+namespace {
+
+class CGenCADFormatWriter final : public IFormatWriter {
+public:
+    std::string_view Name() const override { return "GenCAD"; }
+    std::vector<std::string> Extensions() const override { return {"cad"}; }
+    bool Write(const CLayerTable& design, const WriteRequest& request) override
+    {
+        return ExportGenCADFile(design, request.path);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<IFormatWriter> MakeGenCADFormatWriter() { return std::make_unique<CGenCADFormatWriter>(); }

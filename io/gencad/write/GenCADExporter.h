@@ -13,6 +13,7 @@
 
 #include "core/TPt.h"
 #include "core/TRct.h"
+#include "io/FormatWriter.h"
 
 class CDbItem;
 class CDbPoly;
@@ -92,7 +93,7 @@ struct tagGENCADPLANE {
 
 class CGenCADExporter {
 public:
-    explicit CGenCADExporter(CLayerTable& design);
+    explicit CGenCADExporter(const CLayerTable& design);
     ~CGenCADExporter();
     CGenCADExporter(const CGenCADExporter&) = delete;
     CGenCADExporter& operator=(const CGenCADExporter&) = delete;
@@ -148,7 +149,7 @@ private:
     // The 1-based place of the layer's tool table among the design's; 0 without one.
     int ToolTableNumber(const CLayer* layer) const;
 
-    CLayerTable& m_design;
+    const CLayerTable& m_design;
     std::unique_ptr<CDrillData> m_drills;
     bool m_padsPrepared = false;
     std::vector<tagGENCADPADSTACK> m_padstacks;
@@ -173,4 +174,8 @@ private:
 
 // File > Export > GenCAD after its questions: the export of the design to the path, reported
 // through the message box and the log; true when the file was written.
-bool ExportGenCADFile(CLayerTable& design, const std::string& path);
+bool ExportGenCADFile(const CLayerTable& design, const std::string& path);
+
+// The registry's writer "GenCAD": the design to the request's path as ExportGenCADFile writes it;
+// it takes no options.
+std::unique_ptr<IFormatWriter> MakeGenCADFormatWriter();

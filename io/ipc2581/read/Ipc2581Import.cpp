@@ -292,44 +292,61 @@ void EndIpc2581Status(const char* logLine)
 
 }  // namespace
 
-bool ImportIpc2581(const std::string* path, const Ipc2581OptionsShow& show, const ShiftKeyHeld& shift,
-                   CadImportOutcome* outcome)
+Ipc2581ImportChoice ChooseIpc2581Import(const std::string* path, const Ipc2581OptionsShow& show,
+                                        const ShiftKeyHeld& shift, std::string& file, CadNetSteps& steps)
 {
     const auto chosen = GivenOrChosenIpc2581File(path, "Import IPC-2581 File");
     if (!chosen)
-        return true;
-    const std::string file = *chosen;
+        return Ipc2581ImportChoice::FileCancelled;
+    file = *chosen;
     CImportEdaDialogModel dialog(kIpc2581Title);
     // With the shift-only option the stored options apply unless Shift is held down.
     if (!dialog.ShiftOnly() || (shift && shift())) {
         if (show && !show(dialog))
-            return false;
+            return Ipc2581ImportChoice::OptionsCancelled;
         dialog.Ok();
     }
+    steps = {false, dialog.Generate(), dialog.Compare()};
+    return Ipc2581ImportChoice::Chosen;
+}
+
+CadImportOutcome RunIpc2581Import(const std::string& file, bool openedByDocument, const std::string& step,
+                                  const CadNetSteps& steps)
+{
     AddTimedLogLine("Begin Import IPC-2581", LOG_INFORMATION);
     AddLogLine("Importing \"" + file + "\"", LOG_INFORMATION);
-    CImportOffspring importer(file, path != nullptr);
+    CImportOffspring importer(file, openedByDocument, step);
     SetBusy(true, true);
     SetPrompt(kIpc2581Title, nullptr);
-    const bool opened = importer.Execute();
-    bool generated = false;
-    if (opened) {
+    CadImportOutcome outcome;
+    outcome.opened = importer.Execute();
+    if (outcome.opened) {
         // The physical nets travel in the design file: no conversion of nets here.
-        if (dialog.Generate()) {
-            generated = GenerateNetlist(1848);
-            if (generated && dialog.Compare())
+        if (steps.generate) {
+            outcome.generatedNetlist = GenerateNetlist(1848);
+            if (outcome.generatedNetlist && steps.compare)
                 RunNetlistCompare();
-        } else if (dialog.Compare()) {
+        } else if (steps.compare) {
             RunNetlistCompare();
         }
         if (CLayerTable* design = GetLayerTable())
             UpdateImportedPanelSize(*design);
     }
     EndIpc2581Status("End Import.");
-    if (outcome) {
-        outcome->opened = opened;
-        outcome->generatedNetlist = generated;
-    }
+    return outcome;
+}
+
+bool ImportIpc2581(const std::string* path, const Ipc2581OptionsShow& show, const ShiftKeyHeld& shift,
+                   CadImportOutcome* outcome)
+{
+    std::string file;
+    CadNetSteps steps;
+    const Ipc2581ImportChoice choice = ChooseIpc2581Import(path, show, shift, file, steps);
+    if (choice != Ipc2581ImportChoice::Chosen)
+        return choice == Ipc2581ImportChoice::FileCancelled;
+    const CadImportOutcome done = RunIpc2581Import(file, path != nullptr, {}, steps);
+    if (outcome)
+        *outcome = done;
     return true;
 }
 
@@ -339,32 +356,26 @@ bool ImportIpc2581FromMacro(const std::string& path, const std::string& step, bo
         *opened = false;
     if (path.empty())
         return true;
-    AddTimedLogLine("Begin Import IPC-2581", LOG_INFORMATION);
-    AddLogLine("Importing \"" + path + "\"", LOG_INFORMATION);
-    CImportOffspring importer(path, false, step);
-    SetBusy(true, true);
-    SetPrompt(kIpc2581Title, nullptr);
-    const bool ok = importer.Execute();
-    if (ok)
-        if (CLayerTable* design = GetLayerTable())
-            UpdateImportedPanelSize(*design);
+    const CadImportOutcome done = RunIpc2581Import(path, false, step, {});
     if (opened)
-        *opened = ok;
-    EndIpc2581Status("End Import.");
+        *opened = done.opened;
     return true;
 }
 
-bool ImportIpc2581Netlist()
+bool ReadIpc2581Netlist(const std::string& file)
 {
-    const auto chosen = ChooseIpc2581File("Import IPC-2581 File");
-    if (!chosen)
-        return false;
-    CImportOffspring importer(*chosen, false);
+    CImportOffspring importer(file, false);
     BeginIpc2581Status("Import IPC-2581 Netlist", "Begin Import IPC-2581 Netlist");
     const bool ok = importer.Import() && importer.ReadNetsFromDesign();
     std::remove(importer.TempPath().c_str());
     EndIpc2581Status("End Import IPC-2581 Netlist");
     return ok;
+}
+
+bool ImportIpc2581Netlist()
+{
+    const auto chosen = ChooseIpc2581File("Import IPC-2581 File");
+    return chosen && ReadIpc2581Netlist(*chosen);
 }
 
 // ---- The zoom to chosen layer types -----------------------------------------------------------
@@ -452,6 +463,10 @@ public:
     }
     bool Read(const FileProbe& file, CLayerTable& design) override
     {
+        if (const auto* command = FormatOptionsAs<CIpc2581ImportOptions>(file.options)) {
+            command->outcome = RunIpc2581Import(file.path, command->openedByDocument, command->step, command->steps);
+            return command->outcome.opened;
+        }
         AddTimedLogLine("Begin Import IPC-2581", LOG_INFORMATION);
         AddLogLine("Importing \"" + file.path + "\"", LOG_INFORMATION);
         CImportOffspring importer(file.path, true);
@@ -476,6 +491,24 @@ public:
     }
 };
 
+class CIpc2581NetlistFormatReader final : public IFormatReader {
+public:
+    std::string_view Name() const override { return "IPC-2581 Netlist"; }
+    std::vector<std::string> Extensions() const override { return {"xml", "cvg"}; }
+    ReadKind Kind() const override { return ReadKind::Netlist; }
+    SniffResult Sniff(const FileProbe& file) const override
+    {
+        return !file.isFolder && IsIpc2581File(file.path) ? SniffResult::Sure : SniffResult::No;
+    }
+    // The nets go to the current design's external nets.
+    bool Read(const FileProbe& file, CLayerTable&) override { return ReadIpc2581Netlist(file.path); }
+};
+
 }  // namespace
 
 std::unique_ptr<IFormatReader> MakeIpc2581FormatReader() { return std::make_unique<CIpc2581FormatReader>(); }
+
+std::unique_ptr<IFormatReader> MakeIpc2581NetlistFormatReader()
+{
+    return std::make_unique<CIpc2581NetlistFormatReader>();
+}

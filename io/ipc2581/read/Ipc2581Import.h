@@ -12,6 +12,7 @@
 
 #include "core/TList.h"
 #include "core/TRct.h"
+#include "io/FormatOptions.h"
 #include "io/FormatReader.h"
 #include "io/import/cad/CadImportSteps.h"
 #include "io/odb/read/OdbImport.h"
@@ -90,11 +91,35 @@ using ShiftKeyHeld = std::function<bool()>;
 // the outcome when one is given.
 bool ImportIpc2581(const std::string* path, const Ipc2581OptionsShow& show, const ShiftKeyHeld& shift,
                    CadImportOutcome* outcome = nullptr);
+// The questions of command 1847: the file dialog without a path, then the options dialog (shown
+// only with Shift held when the options say so). Cancelled means nothing is to be done.
+enum class Ipc2581ImportChoice { Chosen, FileCancelled, OptionsCancelled };
+Ipc2581ImportChoice ChooseIpc2581Import(const std::string* path, const Ipc2581OptionsShow& show,
+                                        const ShiftKeyHeld& shift, std::string& file, CadNetSteps& steps);
 // The macro's import: no dialog, no netlist steps. No path: true, nothing done. Whether a design
 // was opened goes to `opened` when given.
 bool ImportIpc2581FromMacro(const std::string& path, const std::string& step = {}, bool* opened = nullptr);
+// The import of the file as the current design (named after it unless it came through the
+// document's own open), of the step when one is named, then the netlist steps (generate and
+// compare) and the panel size.
+CadImportOutcome RunIpc2581Import(const std::string& file, bool openedByDocument, const std::string& step,
+                                  const CadNetSteps& steps);
 // Command 1866: the nets of a file alone, as external nets; the design stays.
 bool ImportIpc2581Netlist();
+// The nets of the file alone, as external nets; true when read.
+bool ReadIpc2581Netlist(const std::string& file);
+
+// What File > Import > IPC-2581 and the macro's IMPORTIPC2581 ask of the reader: the import
+// opened as the current design the way the command opens it (not read into the table the open
+// chain gives), of the chosen step, then the netlist steps. What it did comes back in outcome.
+class CIpc2581ImportOptions final : public CFormatOptions {
+public:
+    std::string step;  // empty: the site rule or the reader decides
+    CadNetSteps steps;
+    // The file came through the document's own open: the design keeps the file's name.
+    bool openedByDocument = false;
+    mutable CadImportOutcome outcome;
+};
 
 // The step names of the file in file order (a panel's with " [panel]"), found in its bytes; the
 // number of names. None when the file cannot be read.
@@ -118,4 +143,7 @@ std::optional<std::string> ChooseIpc2581File(const std::string& title);
 // The given path, else the one chosen in the dialog of that title; nothing when it is cancelled.
 std::optional<std::string> GivenOrChosenIpc2581File(const std::string* path, const std::string& title);
 
+// The open chain's reader "IPC-2581"; given CIpc2581ImportOptions it imports as the command does.
 std::unique_ptr<IFormatReader> MakeIpc2581FormatReader();
+// The reader "IPC-2581 Netlist" (kind Netlist): the nets of a file alone.
+std::unique_ptr<IFormatReader> MakeIpc2581NetlistFormatReader();

@@ -2,7 +2,10 @@
 #include "io/ipc2581/read/Ipc2581Stackup.h"
 
 #include <charconv>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "appsvc/Color.h"
 #include "appsvc/Env.h"
@@ -12,6 +15,8 @@
 #include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
 #include "core/StringTable.h"
+#include "io/FileKinds.h"
+#include "io/FormatReader.h"
 #include "io/import/cad/EdaImport.h"
 #include "io/native/DesignContext.h"
 #include "io/native/NativeFormat.h"
@@ -501,9 +506,11 @@ bool CImport2581Specs::Execute()
 bool ImportIpc2581Stackup(const std::string* path)
 {
     const auto chosen = GivenOrChosenIpc2581File(path, "Import IPC-2581 Stackup");
-    if (!chosen)
-        return false;
-    const std::string file = *chosen;
+    return chosen && ReadIpc2581Stackup(*chosen);
+}
+
+bool ReadIpc2581Stackup(const std::string& file)
+{
     BeginStackupStatus("Import IPC-2581 Stackup", "Begin Import IPC-2581 Stackup",
                        "Importing Stackup from: \"" + file + "\"");
     CImport2581Stackup importer(file);
@@ -534,4 +541,26 @@ bool ImportIpc2581Specs(TList<pxdb::CReqSet*>& reqSets, const std::string* path)
         ShowMessage(MsgOk | MsgIconWarning, "Warning", "Import IPC-2581 Specs Failed.\nSee Log for more information.");
     AddTimedLogLine("End Import.", LOG_INFORMATION);
     return ok;
+}
+
+namespace {
+
+class CIpc2581StackupFormatReader final : public IFormatReader {
+public:
+    std::string_view Name() const override { return "IPC-2581 Stackup"; }
+    std::vector<std::string> Extensions() const override { return {"xml", "cvg"}; }
+    ReadKind Kind() const override { return ReadKind::Stackup; }
+    SniffResult Sniff(const FileProbe& file) const override
+    {
+        return !file.isFolder && IsIpc2581File(file.path) ? SniffResult::Sure : SniffResult::No;
+    }
+    // The stack-up goes to the current design.
+    bool Read(const FileProbe& file, CLayerTable&) override { return ReadIpc2581Stackup(file.path); }
+};
+
+}  // namespace
+
+std::unique_ptr<IFormatReader> MakeIpc2581StackupFormatReader()
+{
+    return std::make_unique<CIpc2581StackupFormatReader>();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/TList.h"
+#include "io/FormatReader.h"
 #include "io/ipc2581/read/Ipc2581Import.h"
 
 class CLayerTable;
@@ -48,6 +49,11 @@ private:
 // Command 1856 and the macro's IMPORTSTACKUP (with its file): without a path the file dialog
 // (Cancel: false). The warning box when it failed.
 bool ImportIpc2581Stackup(const std::string* path);
+// The same of a chosen file: the status, the import, the warning box when it failed.
+bool ReadIpc2581Stackup(const std::string& file);
+// The reader "IPC-2581 Stackup" (kind Stackup): the build-up part of a file into the current
+// design, as ReadIpc2581Stackup.
+std::unique_ptr<IFormatReader> MakeIpc2581StackupFormatReader();
 // The requirement sets of a file into the list (the navigator's stack-up tree merges them).
 bool ImportIpc2581Specs(TList<pxdb::CReqSet*>& reqSets, const std::string* path);
 

@@ -174,7 +174,7 @@ void WriteComponents(CIpc2581Context& c)
 
 void WriteAssembly(CIpc2581Context& c)
 {
-    CLayerTable* design = c.Design();
+    const CLayerTable* design = c.Design();
     if (!design || !design->ContainsPartBlocks())
         return;
     const int mode = c.options.functionMode;

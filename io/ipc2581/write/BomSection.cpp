@@ -40,7 +40,7 @@ const CPropertyList* DesignProperties(const CLayerTable& design)
 // reference of the board's bill of materials.
 std::string BoardStepName(const CBlock& block)
 {
-    CLayerTable* board = block.GetImageDesign();
+    const CLayerTable* board = block.GetImageDesign();
     if (pxdb::CBom* bom = board ? board->GetBom() : nullptr) {
         TIter<STRID> first = bom->GetFirstStepRef();
         if (first && *first)
@@ -149,7 +149,7 @@ void WriteRefDes(CIpc2581Context& c, const std::string& name, const std::string&
 
 void WriteBomFromParts(CIpc2581Context& c)
 {
-    CLayerTable& design = *c.Design();
+    const CLayerTable& design = *c.Design();
     const std::string name = PropertyOr(design, "Bom_name", "BOM_" + StepName(c));
     c.Begin("Bom", {CIpc2581Context::Attr("name", name)});
     WriteBomHeader(c, PropertyOr(design, "Bom_Assembly", "Assembly1"), PropertyOr(design, "Bom_Revision", "1.0"),
@@ -250,7 +250,7 @@ void WriteDeviceBomItem(CIpc2581Context& c, const CFootPrint& footprint, const C
 {
     if (device.name == kNoBomEntry)
         return;
-    CLayerTable& design = *c.Design();
+    const CLayerTable& design = *c.Design();
     std::vector<CPartBlock*> parts;
     for (CPartBlock* part : design.GetPartBlocks())
         if (part && part->DeviceId == static_cast<uint32_t>(device.number))
@@ -301,7 +301,7 @@ void WritePanelBomItems(CIpc2581Context& c)
     for (CBlock* block : c.Design()->GetBlocks()) {
         if (!block || block->GetKind() != BLOCK_PANEL)
             continue;
-        CLayerTable* board = block->GetImageDesign();
+        const CLayerTable* board = block->GetImageDesign();
         if (!board || !board->ContainsParts())
             continue;
         long long placed = 0;
@@ -332,7 +332,7 @@ void WritePanelBomItems(CIpc2581Context& c)
 
 void WriteStepBom(CIpc2581Context& c)
 {
-    CLayerTable* design = c.Design();
+    const CLayerTable* design = c.Design();
     if (!c.options.Has(SECTION_BOM_AVL) || !design)
         return;
     if (pxdb::CBom* bom = design->GetBom())

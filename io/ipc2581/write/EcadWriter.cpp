@@ -212,7 +212,7 @@ void CollectVCuts(CIpc2581Context& cx)
 {
     static const STRID kVCut = StringId("^VCUT");
     for (std::size_t i = 0; i < cx.steps.size(); ++i) {
-        CLayerTable* design = cx.steps[i].design;
+        const CLayerTable* design = cx.steps[i].design;
         if (!design)
             continue;
         const std::string& ns = cx.steps[i].nameSpace;
@@ -317,7 +317,7 @@ void WriteLayer(CIpc2581Context& cx, CLayer& layer)
     // Layers carry no user properties here, so no layer refers to a requirement set of its own.
     if (const CDrillLayerSet* set = FindDrillLayerSet(*cx.Design(), layer.GetNumber())) {
         const int low = LowestLayerNumber(*set), high = HighestLayerNumber(*set);
-        CLayerTable* design = cx.Design();
+        const CLayerTable* design = cx.Design();
         cx.Empty("Span", {CIpc2581Context::Attr("fromLayer", LayerName(cx, design->GetLayer(low))),
                           CIpc2581Context::Attr("toLayer", LayerName(cx, design->GetLayer(high)))});
     }
@@ -370,7 +370,7 @@ std::string LayerName(const CIpc2581Context& cx, const CLayer* layer, bool mappe
 {
     if (!layer)
         return "invalid_layer";
-    CLayerTable* design = cx.Design();
+    const CLayerTable* design = cx.Design();
     const int number = mapped ? MappedLayerNumber(cx, layer) : layer->GetNumber();
     if (mapped && !design->IsValidLayer(number, false))
         return "invalid_layer";
@@ -398,7 +398,7 @@ void WriteEcad(CIpc2581Context& cx)
     cx.Begin("Ecad", {CIpc2581Context::Attr("name", "Design")});
     WriteCadHeader(cx);
     cx.Begin("CadData");
-    CLayerTable* design = cx.Design();
+    const CLayerTable* design = cx.Design();
     for (int n = 0; n < design->GetCount(); ++n) {
         CLayer* layer = design->GetLayer(n);
         if (layer && (IsLayerExported(cx, layer) || (cx.options.functionMode == IPC2581_MODE_STACKUP && layer->IsCopperLayer())))

@@ -56,15 +56,13 @@ const std::string& CIpc2581Context::Namespace() const
     return m_current >= 0 ? steps[static_cast<std::size_t>(m_current)].nameSpace : kNone;
 }
 
-CLayerTable* CIpc2581Context::Design() const
+const CLayerTable* CIpc2581Context::Design() const
 {
-    CLayerTable* d = m_current >= 0 ? steps[static_cast<std::size_t>(m_current)].design : nullptr;
+    const CLayerTable* d = m_current >= 0 ? steps[static_cast<std::size_t>(m_current)].design : nullptr;
     return d ? d : GetLayerTable();
 }
 
 CApertureList* CIpc2581Context::Apertures() const { return Design()->GetApertureList(); }
-
-bool CIpc2581Context::IsLayerFlagged(const CLayer* layer) { return layer && layer->exportMark != 0; }
 
 std::string CIpc2581Context::FormatLength(int64_t units) const
 {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/StringTable.h"
@@ -39,7 +40,7 @@ public:
 struct CIpc2581Step {
     std::string nameSpace;
     std::string name;
-    CLayerTable* design = nullptr;
+    const CLayerTable* design = nullptr;
     CPanelBlock* block = nullptr;
 };
 
@@ -81,7 +82,7 @@ public:
     // "" for the top step.
     const std::string& Namespace() const;
     // The current step's design; the global design before any step is selected.
-    CLayerTable* Design() const;
+    const CLayerTable* Design() const;
     CApertureList* Apertures() const;
     // The name of the step being written (the top step's until the first Step).
     std::string topStepName;
@@ -90,8 +91,10 @@ public:
     // The hidden through-hole D-codes of the current design's external-net points over a plated
     // drill, made by the step preparation for this one export (the points stay as they are).
     std::unordered_map<const CExternalNetPt*, int> pointHoles;
-    // The step writes the layer's LayerFeature (its export mark, set per step).
-    static bool IsLayerFlagged(const CLayer* layer);
+    // The layers of the step being written that get a LayerFeature, chosen per step; kept here,
+    // not in the design.
+    std::unordered_set<const CLayer*> featureLayers;
+    bool IsLayerFlagged(const CLayer* layer) const { return layer && featureLayers.count(layer) != 0; }
 
     // --- numbers and names
     // Millimetres with five decimals or inches with seven, trailing zeros and point cut.

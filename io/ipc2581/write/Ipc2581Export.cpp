@@ -77,24 +77,33 @@ void ReportFailure(bool boxes)
 
 }  // namespace
 
-bool RunIpc2581Command(const std::string& path, const CExport2581Dlg& options, CLayerTable& design)
+CIpc2581Options Ipc2581DialogOptions(const CExport2581Dlg& dialog)
 {
-    CExportFrame frame(path, true);
+    const auto& row = dialog.sections[static_cast<std::size_t>(dialog.Mode())];
+    uint8_t flags[kIpc2581SectionCount];
+    for (int i = 0; i < kIpc2581SectionCount; ++i)
+        flags[i] = row[static_cast<std::size_t>(i)] ? 1 : 0;
+    return CIpc2581Options::Make(dialog.metric != 0, dialog.formatVersion, dialog.ModeName(), dialog.level, flags,
+                                 dialog.comment);
+}
+
+bool RunIpc2581Write(const std::string& path, const CIpc2581Options& options, const CLayerTable& design, bool command)
+{
+    CExportFrame frame(path, command);
     try {
-        const int mode = options.Mode();
-        const auto& row = options.sections[static_cast<std::size_t>(mode)];
-        uint8_t flags[kIpc2581SectionCount];
-        for (int i = 0; i < kIpc2581SectionCount; ++i)
-            flags[i] = row[static_cast<std::size_t>(i)] ? 1 : 0;
-        COffspringExporter exporter(options.metric != 0, options.formatVersion.c_str(), options.ModeName().c_str(),
-                                    options.level, flags, options.comment);
-        const bool compact = AppSettings().GetInt(kIpc2581Section, "CompressFile", 0) != 0;
-        exporter.Run(path, design.netlistFlag != 0, compact);
+        COffspringExporter exporter(options);
+        const bool compact = command && AppSettings().GetInt(kIpc2581Section, "CompressFile", 0) != 0;
+        exporter.Run(path, design, design.netlistFlag != 0, compact);
         return true;
     } catch (...) {
-        ReportFailure(true);
+        ReportFailure(command);
         return false;
     }
+}
+
+bool RunIpc2581Command(const std::string& path, const CExport2581Dlg& options, const CLayerTable& design)
+{
+    return RunIpc2581Write(path, Ipc2581DialogOptions(options), design, true);
 }
 
 bool RunIpc2581Export(const char* path, bool metric, const char* formatVersion, const char* functionMode, int level,
@@ -102,13 +111,25 @@ bool RunIpc2581Export(const char* path, bool metric, const char* formatVersion, 
 {
     if (!path)
         return false;
-    CExportFrame frame(path, false);
-    try {
-        COffspringExporter exporter(metric, formatVersion, functionMode, level, sectionFlags, comment ? comment : "");
-        exporter.Run(path, GetLayerTable()->netlistFlag != 0, false);
-        return true;
-    } catch (...) {
-        ReportFailure(false);
-        return false;
-    }
+    const CIpc2581Options options =
+        CIpc2581Options::Make(metric, formatVersion ? formatVersion : "", functionMode ? functionMode : "", level,
+                              sectionFlags, comment ? comment : "");
+    return RunIpc2581Write(path, options, *GetLayerTable(), false);
 }
+
+namespace {
+
+class CIpc2581FormatWriter final : public IFormatWriter {
+public:
+    std::string_view Name() const override { return "IPC-2581"; }
+    std::vector<std::string> Extensions() const override { return {"xml", "cvg"}; }
+    bool Write(const CLayerTable& design, const WriteRequest& request) override
+    {
+        const CIpc2581Options* given = FormatRecord<CIpc2581Options>(request.options);
+        return RunIpc2581Write(request.path, given ? *given : StoredIpc2581Options(), design, request.interactive);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<IFormatWriter> MakeIpc2581FormatWriter() { return std::make_unique<CIpc2581FormatWriter>(); }

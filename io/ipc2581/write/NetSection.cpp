@@ -21,6 +21,15 @@
 
 namespace {
 
+// The design's net list. It is the table's cache of its nets: a design whose nets were never
+// scanned gets it filled here, as every reader of the nets does.
+const CNetList& DesignNets(const CLayerTable& design)
+{
+    if (const CNetList* nets = FindNets(design))
+        return *nets;
+    return GetNets(const_cast<CLayerTable&>(design));
+}
+
 constexpr std::size_t kMaxPinRefPart = 255;
 
 std::string Bounded(std::string_view part) { return std::string(part.substr(0, kMaxPinRefPart)); }
@@ -174,7 +183,7 @@ void WriteLogicalNets(CIpc2581Context& c)
 {
     if (!c.options.Has(SECTION_LOGICAL_NETLIST) || !c.Design())
         return;
-    for (const auto& net : GetNets(*c.Design()).Nets())
+    for (const auto& net : DesignNets(*c.Design()).Nets())
         if (net)
             WriteLogicalNet(c, *net);
 }
@@ -200,7 +209,7 @@ void WritePhyNetGroup(CIpc2581Context& c, const CIpc2581NetSources& s)
                            " external net point(s) left out: the design has no Top or Bottom layer for their side.",
                        1);
     } else {
-        for (const auto& net : GetNets(*c.Design()).Nets()) {
+        for (const auto& net : DesignNets(*c.Design()).Nets()) {
             if (!net)
                 continue;
             c.Begin("PhyNet", {CIpc2581Context::Attr("name", StridText(static_cast<STRID>(net->net)))});

@@ -55,7 +55,7 @@ CIpc2581Options WithSettings(CIpc2581Options options)
 }
 
 // The first step reference of the design's BOM, "" for none.
-std::string BomStepName(CLayerTable* design)
+std::string BomStepName(const CLayerTable* design)
 {
     pxdb::CBom* bom = design ? design->GetBom() : nullptr;
     if (!bom)
@@ -64,7 +64,7 @@ std::string BomStepName(CLayerTable* design)
     return it.IsValid() ? StridText(*it) : std::string();
 }
 
-void ForEachFootprint(CLayerTable* design, const std::function<bool(CFootPrint&)>& each)
+void ForEachFootprint(const CLayerTable* design, const std::function<bool(CFootPrint&)>& each)
 {
     CFootPrintLibrary* library = design ? FindFootPrintLibrary(*design) : nullptr;
     if (!library)
@@ -76,7 +76,7 @@ void ForEachFootprint(CLayerTable* design, const std::function<bool(CFootPrint&)
 
 // The drill hits of each NC layer of the design that holds items, each layer read as the
 // through layer with the drill layer sets that name it.
-std::vector<std::unique_ptr<CDrillData>> NcLayerDrills(CLayerTable* design)
+std::vector<std::unique_ptr<CDrillData>> NcLayerDrills(const CLayerTable* design)
 {
     std::vector<std::unique_ptr<CDrillData>> out;
     tagNETLIST_SETTINGS settings = GetDesignEnv().Netlists[0];
@@ -85,7 +85,8 @@ std::vector<std::unique_ptr<CDrillData>> NcLayerDrills(CLayerTable* design)
         if (!layer || !layer->IsNCLayer() || layer->IsEmpty(true))
             continue;
         settings.DrillLayer = n;
-        auto drills = std::make_unique<CDrillData>(design);
+        // The drill data only reads the table it is given; its constructor predates const tables.
+        auto drills = std::make_unique<CDrillData>(const_cast<CLayerTable*>(design));
         drills->keepExtra = true;  // the hits themselves are wanted
         drills->Build(&settings);
         out.push_back(std::move(drills));
@@ -215,16 +216,21 @@ COffspringExporter::~COffspringExporter() { m_xml.Discard(); }
 
 void COffspringExporter::Run(const std::string& path, bool writeNets, bool compact)
 {
-    CheckDrillLayerSets(m_cx);
-    WriteFile(path, GetDesignPath(), nullptr, writeNets, compact);
+    Run(path, *GetLayerTable(), writeNets, compact);
 }
 
-void COffspringExporter::RunForDesign(const std::string& path, CLayerTable* design)
+void COffspringExporter::Run(const std::string& path, const CLayerTable& design, bool writeNets, bool compact)
+{
+    CheckDrillLayerSets(m_cx);
+    WriteFile(path, GetDesignPath(), &design, writeNets, compact);
+}
+
+void COffspringExporter::RunForDesign(const std::string& path, const CLayerTable* design)
 {
     WriteFile(path, path, design, false, false);
 }
 
-void COffspringExporter::WriteFile(const std::string& path, const std::string& designName, CLayerTable* design,
+void COffspringExporter::WriteFile(const std::string& path, const std::string& designName, const CLayerTable* design,
                                    bool writeNets, bool compact)
 {
     m_cx.writeNets = writeNets;
@@ -241,9 +247,9 @@ void COffspringExporter::WriteFile(const std::string& path, const std::string& d
         CIpc2581Context::Fail("Could not write \"" + path + "\": " + m_xml.Error());
 }
 
-void COffspringExporter::WriteDocument(const std::string& designName, CLayerTable* design)
+void COffspringExporter::WriteDocument(const std::string& designName, const CLayerTable* design)
 {
-    CLayerTable* top = design ? design : GetLayerTable();
+    const CLayerTable* top = design ? design : GetLayerTable();
     m_cx.topStepName = MakeStepName(designName, true);
     BuildStepList(designName, top);
 
@@ -282,7 +288,7 @@ void COffspringExporter::WriteDocument(const std::string& designName, CLayerTabl
     m_cx.End();
 }
 
-void COffspringExporter::BuildStepList(const std::string& designName, CLayerTable* design)
+void COffspringExporter::BuildStepList(const std::string& designName, const CLayerTable* design)
 {
     m_walk.clear();
     m_cx.steps.clear();
@@ -293,7 +299,7 @@ void COffspringExporter::BuildStepList(const std::string& designName, CLayerTabl
     AddPanelSteps(design);
 }
 
-void COffspringExporter::AddPanelSteps(CLayerTable* design)
+void COffspringExporter::AddPanelSteps(const CLayerTable* design)
 {
     if (!design || !design->ContainsPanelBlocks())
         return;
@@ -336,7 +342,7 @@ void COffspringExporter::WriteContent()
     for (const CIpc2581Step& step : cx.steps)
         cx.WriteNameRef("StepRef", step.name);
 
-    CLayerTable* design = cx.Design();
+    const CLayerTable* design = cx.Design();
     for (int n = 0; n < design->GetCount(); ++n) {
         CLayer* layer = design->GetLayer(n);
         if (!layer)

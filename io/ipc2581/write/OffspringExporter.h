@@ -30,18 +30,20 @@ public:
     // (the file could not be made, a user abort) or CMallocException; the target is then as
     // before.
     void Run(const std::string& path, bool writeNets, bool compact);
+    // The same of the given design (named as the current one).
+    void Run(const std::string& path, const CLayerTable& design, bool writeNets, bool compact);
     // Another design (a coupon design): not compact, no net attributes, the step named after the
     // path.
-    void RunForDesign(const std::string& path, CLayerTable* design);
+    void RunForDesign(const std::string& path, const CLayerTable* design);
 
     CIpc2581Context& Context() { return m_cx; }
 
 private:
-    void WriteFile(const std::string& path, const std::string& designName, CLayerTable* design, bool writeNets,
+    void WriteFile(const std::string& path, const std::string& designName, const CLayerTable* design, bool writeNets,
                    bool compact);
-    void WriteDocument(const std::string& designName, CLayerTable* design);
-    void BuildStepList(const std::string& designName, CLayerTable* design);
-    void AddPanelSteps(CLayerTable* design);
+    void WriteDocument(const std::string& designName, const CLayerTable* design);
+    void BuildStepList(const std::string& designName, const CLayerTable* design);
+    void AddPanelSteps(const CLayerTable* design);
     void WriteContent();
 
     CXmlWriter m_xml;

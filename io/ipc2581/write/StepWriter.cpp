@@ -17,6 +17,8 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "model/DesignExtents.h"
+#include "model/ItemStore.h"
 #include "model/PanelBlock.h"
 #include "model/PolyItem.h"
 #include "panel/RegPatterns.h"
@@ -24,6 +26,22 @@
 #include "model/UserProp.h"
 
 namespace {
+
+// The union of the live items' extents of every layer, measured afresh (the layers' own
+// extents may be out of date) without storing them in the design.
+TRct<int> ItemExtents(const CLayerTable& design)
+{
+    TRct<int> r = TRct<int>::Empty();
+    for (int n = 0; n < design.GetCount(); ++n) {
+        const CLayer* layer = design.GetLayer(n);
+        if (!layer || !layer->HasStorage())
+            continue;
+        for (int64_t i = 0, c = layer->GetSlotCount(); i < c; ++i)
+            if (const CItemSlot* s = layer->GetSlot(i); s && s->HasLiveItem())
+                UnionExtents(r, s->item->GetExtents());
+    }
+    return r;
+}
 
 bool NoCaseEqualText(std::string_view a, std::string_view b)
 {
@@ -93,14 +111,14 @@ std::vector<CPanelBlock*> StepBlockChain(const CIpc2581Context& cx, CPanelBlock*
     return chain;
 }
 
-void WriteExtentsProfile(CIpc2581Context& cx, CLayerTable& design)
+void WriteExtentsProfile(CIpc2581Context& cx, const CLayerTable& design)
 {
     char line[600];
     std::snprintf(line, sizeof line,
                   "Invalid border layer for image \"%.500s\". The exported profile will be the extents of the image.",
                   cx.topStepName.c_str());
     AddLogLine(line, LOG_WARNING);
-    TRct<int> r = design.GetExtents(true);
+    TRct<int> r = ItemExtents(design);
     if (r.IsEmpty())
         r = TRct<int>(0, 0, 0, 0);
     CPolygon box;
@@ -116,7 +134,7 @@ void WriteProfile(CIpc2581Context& cx)
 {
     if (!cx.options.Has(SECTION_PROFILE))
         return;
-    CLayerTable& design = *cx.Design();
+    const CLayerTable& design = *cx.Design();
     cx.Begin("Profile");
     CLayer* profile = nullptr;
     for (int n = 0; n < design.GetCount() && !profile; ++n)
@@ -124,7 +142,8 @@ void WriteProfile(CIpc2581Context& cx)
             profile = l;
     bool written = false;
     if (profile && !profile->IsEmpty(true)) {
-        auto scratch = std::make_unique<CLayer>(LF_TEMPORARY, &design, 0);
+        // The temporary layer only refers to its design (apertures, lock); it never joins it.
+        auto scratch = std::make_unique<CLayer>(LF_TEMPORARY, const_cast<CLayerTable*>(&design), 0);
         if (!scratch->Init(false))
             throw CMallocException();
         ForEachLiveItem(*profile, [&](CDbItem& item) {
@@ -159,7 +178,7 @@ void WriteProfile(CIpc2581Context& cx)
 }
 
 // The first step reference of the design's BOM, "" for none.
-std::string BomStepOf(CLayerTable* design)
+std::string BomStepOf(const CLayerTable* design)
 {
     pxdb::CBom* bom = design ? design->GetBom() : nullptr;
     if (!bom)
@@ -168,7 +187,7 @@ std::string BomStepOf(CLayerTable* design)
     return it.IsValid() ? StridText(*it) : std::string();
 }
 
-void WriteStepRepeats(CIpc2581Context& cx, CLayerTable& design)
+void WriteStepRepeats(CIpc2581Context& cx, const CLayerTable& design)
 {
     if (!design.ContainsPanelBlocks())
         return;
@@ -204,7 +223,7 @@ void WriteStep(CIpc2581Context& cx, std::size_t index)
     cx.Begin("Step", {CIpc2581Context::Attr("name", step.name)});
     cx.topStepName = step.name;
     cx.SelectStep(index);
-    CLayerTable& design = *cx.Design();
+    const CLayerTable& design = *cx.Design();
     cx.writeNets = design.netlistFlag != 0 && design.netsOutOfDate == 0;
     cx.WriteNonstandardAttributes(CIpc2581Context::DesignProperties(&design));
     cx.Empty("Datum", {CIpc2581Context::Attr("x", "0.0"), CIpc2581Context::Attr("y", "0.0")});
@@ -219,7 +238,10 @@ void WriteStep(CIpc2581Context& cx, std::size_t index)
             exported = false;
         else
             exported = design.IsValidLayer(MappedLayerNumber(cx, l), false) && IsLayerExported(cx, l);
-        l->exportMark = exported ? 1 : 0;
+        if (exported)
+            cx.featureLayers.insert(l);
+        else
+            cx.featureLayers.erase(l);
     }
     WriteProfile(cx);
     WritePadStackDefs(cx);
@@ -231,7 +253,7 @@ void WriteStep(CIpc2581Context& cx, std::size_t index)
         WritePhyNetGroup(cx);
     for (int n = 0; n < design.GetCount(); ++n) {
         CLayer* l = design.GetLayer(n);
-        if (!l || !CIpc2581Context::IsLayerFlagged(l))
+        if (!l || !cx.IsLayerFlagged(l))
             continue;
         CheckAbort(true);
         WriteLayerFeatures(cx, l);
@@ -241,7 +263,7 @@ void WriteStep(CIpc2581Context& cx, std::size_t index)
 
 void MarkProfileLayer(CIpc2581Context& cx)
 {
-    CLayerTable* design = cx.Design();
+    const CLayerTable* design = cx.Design();
     for (int n = 0; n < design->GetCount(); ++n)
         if (CLayer* l = design->GetLayer(n))
             l->scratch = 0;
@@ -267,7 +289,7 @@ std::string NextNamespace(const CIpc2581Context& cx)
 bool IsRepeatedPanelStep(const CIpc2581Context& cx, const std::vector<CPanelBlock*>& walk, CPanelBlock* block)
 {
     const std::string name = block->GetName();
-    CLayerTable* image = block->GetImageDesign();
+    const CLayerTable* image = block->GetImageDesign();
     const std::vector<CPanelBlock*> innermostFirst(walk.rbegin(), walk.rend());
     for (const CIpc2581Step& step : cx.steps) {
         if (!step.block || step.block->GetName() != name)
@@ -276,7 +298,7 @@ bool IsRepeatedPanelStep(const CIpc2581Context& cx, const std::vector<CPanelBloc
         std::vector<CPanelBlock*> chain;
         for (CPanelBlock* b = step.block; b;) {
             chain.push_back(b);
-            CLayerTable* owner = b->GetOwner();
+            const CLayerTable* owner = b->GetOwner();
             CPanelBlock* outer = nullptr;
             for (const CIpc2581Step& s : cx.steps)
                 if (s.design == owner && s.block)
