@@ -20,7 +20,7 @@
 #include "app/ExportNcWindow.h"
 #include "apertures/Graphic.h"
 #include "appsvc/Options.h"
-#include "fab/barcode/BarcodeDialog.h"
+#include "apertures/barcode/BarcodeDialog.h"
 
 namespace {
 

@@ -118,6 +118,11 @@ function(_px_write_floors)
       if(other STREQUAL lib OR other IN_LIST PX_ALLOWED_${lib})
         continue()
       endif()
+      # Two libraries of the bottom floor, which use none of ours (the archive and XML layers
+      # beside the platform layer they belong to), stand on one floor either way.
+      if(NOT PX_ALLOWED_${lib} AND NOT PX_ALLOWED_${other})
+        continue()
+      endif()
       get_property(otherDirs GLOBAL PROPERTY PX_LIBRARY_DIRS_${other})
       foreach(d IN LISTS dirs)
         foreach(o IN LISTS otherDirs)

@@ -3,7 +3,7 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "core/Log.h"
-#include "fab/barcode/BarcodeDialog.h"
+#include "apertures/barcode/BarcodeDialog.h"
 #include "layers/LayerTable.h"
 #include "shell/AddPointCommands.h"
 #include "shell/ShellOperations.h"

@@ -16,7 +16,7 @@
 #include "appsvc/StrokeFont.h"
 #include "appsvc/Units.h"
 #include "core/Session.h"
-#include "fab/barcode/BarcodeDialog.h"
+#include "apertures/barcode/BarcodeDialog.h"
 #include "platform/UiPort.h"
 #include "shell/Ports.h"
 #include "shell/Startup.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "BarcodeFixture.h"
-#include "fab/barcode/Barcode.h"
+#include "apertures/barcode/Barcode.h"
 #include "support/Units.h"
 
 using namespace barcode;

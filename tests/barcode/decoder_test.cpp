@@ -20,7 +20,7 @@
 #include "BarcodeFixture.h"
 #include "appsvc/Color.h"
 #include "appsvc/Env.h"
-#include "fab/barcode/Barcode.h"
+#include "apertures/barcode/Barcode.h"
 #include "io/export/ui/BitmapExport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"

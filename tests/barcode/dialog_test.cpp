@@ -9,7 +9,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
 #include "appsvc/Units.h"
-#include "fab/barcode/BarcodeDialog.h"
+#include "apertures/barcode/BarcodeDialog.h"
 #include "platform/UiPort.h"
 #include "support/Units.h"
 

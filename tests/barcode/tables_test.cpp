@@ -4,7 +4,7 @@
 #include <numeric>
 #include <optional>
 
-#include "fab/barcode/BarcodeTables.h"
+#include "apertures/barcode/BarcodeTables.h"
 
 using namespace barcode;
 

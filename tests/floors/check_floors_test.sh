@@ -107,6 +107,21 @@ tests/top_test.cpp|#include "side/Side.h"|
 low/Low.h|#include "missing/Gone.h"|
 EOF
 
+# A library that names in its DEPS one that none of its files includes: reported against
+# CMakeLists.txt, the clean tree's own lines untouched.
+plant "$work/unused" "${libs/DIRS side DEPS low)/DIRS side DEPS low mid)}"
+if "$cmake" -S "$work/unused" -B "$work/unused-build" >"$work/unused.log" 2>&1; then
+  grep -qxF $'deps\tside\tlow mid' "$work/unused-build/floors.tsv" || fail "unused: table lacks side's deps line"
+  out="$("$check" "$work/unused-build/floors.tsv" "$work/unused" 2>&1)"
+  status=$?
+  [ $status -eq 1 ] || fail "unused: status $status instead of 1, output: $out"
+  grep -qxF "CMakeLists.txt:0: side declares mid, which none of its files includes" <<<"$out" ||
+    fail "unused: output lacks side's unused mid: $out"
+  [ "$(grep -c declares <<<"$out")" -eq 1 ] || fail "unused: more than side's mid reported: $out"
+else
+  fail "unused: the planted project does not configure"
+fi
+
 # A missing table is an error of its own, not a pass.
 "$check" "$work/none.tsv" "$tree" >/dev/null 2>&1
 status=$?

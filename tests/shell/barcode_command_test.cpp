@@ -9,7 +9,7 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "appsvc/StrokeFont.h"
-#include "fab/barcode/BarcodeDialog.h"
+#include "apertures/barcode/BarcodeDialog.h"
 #include "layers/Layer.h"
 #include "model/DbItem.h"
 #include "shell/AddPointCommands.h"

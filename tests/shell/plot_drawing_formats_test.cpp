@@ -163,12 +163,15 @@ TEST_F(PlotDrawingFormatsTest, EveryFormatIsRegisteredByItsNameAndKind)
         EXPECT_EQ(reader->Name(), r.name);
         EXPECT_EQ(reader->Kind(), r.kind) << r.name;
     }
-    // The DPF reader stays the last one the open chain tries.
-    const IFormatReader* lastDesign = nullptr;
+    // The DPF reader stays the last of the open chain's own readers; only the CAM350 reader, whose
+    // files the design reader is sure of first, comes after it.
+    std::vector<const IFormatReader*> design;
     for (const auto& reader : FileFormats().Readers())
         if (reader->Kind() == ReadKind::Design)
-            lastDesign = reader.get();
-    EXPECT_EQ(lastDesign, FileFormats().FindReader("BARCO DPF"));
+            design.push_back(reader.get());
+    ASSERT_GE(design.size(), 2u);
+    EXPECT_EQ(design[design.size() - 2], FileFormats().FindReader("BARCO DPF"));
+    EXPECT_EQ(design.back(), FileFormats().FindReader("CAM350"));
     const struct {
         const char* name;
         const char* extension;

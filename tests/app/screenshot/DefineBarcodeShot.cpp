@@ -10,7 +10,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
 #include "appsvc/StrokeFont.h"
-#include "fab/barcode/BarcodeDialog.h"
+#include "apertures/barcode/BarcodeDialog.h"
 #include "layers/LayerTable.h"
 #include "platform/Paths.h"
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <string>
 
-#include "fab/barcode/Barcode.h"
+#include "apertures/barcode/Barcode.h"
 
 namespace barcode {
 namespace {

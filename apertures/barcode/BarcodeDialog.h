@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "apertures/Graphic.h"
-#include "fab/barcode/Barcode.h"
+#include "apertures/barcode/Barcode.h"
 
 class CApertureList;
 

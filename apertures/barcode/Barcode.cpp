@@ -1,4 +1,4 @@
-#include "fab/barcode/Barcode.h"
+#include "apertures/barcode/Barcode.h"
 
 #include <algorithm>
 #include <cmath>

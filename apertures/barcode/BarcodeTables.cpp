@@ -1,4 +1,4 @@
-#include "fab/barcode/BarcodeTables.h"
+#include "apertures/barcode/BarcodeTables.h"
 
 namespace barcode {
 namespace {

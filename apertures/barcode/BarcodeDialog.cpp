@@ -1,4 +1,4 @@
-#include "fab/barcode/BarcodeDialog.h"
+#include "apertures/barcode/BarcodeDialog.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,7 +4,7 @@
 
 #include "appsvc/Options.h"
 #include "core/AsciiText.h"
-#include "fab/barcode/Barcode.h"
+#include "apertures/barcode/Barcode.h"
 
 namespace barcode {
 namespace {

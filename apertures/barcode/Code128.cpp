@@ -2,8 +2,8 @@
 #include <string>
 
 #include "core/AsciiText.h"
-#include "fab/barcode/Barcode.h"
-#include "fab/barcode/BarcodeTables.h"
+#include "apertures/barcode/Barcode.h"
+#include "apertures/barcode/BarcodeTables.h"
 
 namespace barcode {
 namespace {
