@@ -283,24 +283,53 @@ bool CFormatRegistry::ReadWith(IFormatReader& reader, const FileProbe& file, CLa
     return ReadGuarded(reader, file, design) == ReadOutcome::Read;
 }
 
-bool CFormatRegistry::Import(std::string_view readerName, const FileProbe& request, CLayerTable& design) const
+bool CFormatRegistry::Import(std::string_view readerName, const FileProbe& request, CLayerTable& design,
+                             OpenRefusal refusal) const
 {
     IFormatReader* reader = FindReader(readerName);
     if (!reader) {
         LogRegistryError("Unknown import format " + Quoted(readerName) + ".");
         return false;
     }
+    return ImportWith(*reader, request, design, refusal);
+}
+
+namespace {
+
+// There, and neither a regular file nor a folder: a reader that opened it could block or never end.
+bool IsSpecialFile(const std::string& path)
+{
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    return !ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+        !std::filesystem::is_directory(status);
+}
+
+}  // namespace
+
+bool CFormatRegistry::ImportWith(IFormatReader& reader, const FileProbe& request, CLayerTable& design,
+                                 OpenRefusal refusal)
+{
     FileProbe file;
     std::string why;
     if (!Probe(request.path, file, &why)) {
-        LogRegistryError("Can't open " + Quoted(request.path) + ": " + why + ".");
-        return false;
+        if (refusal == OpenRefusal::Registry) {
+            LogRegistryError("Can't open " + Quoted(request.path) + ": " + why + ".");
+            return false;
+        }
+        // In the words the readers refuse such a file with.
+        if (IsSpecialFile(request.path)) {
+            LogRegistryError(FileRefusalMessage(request.path, FileRefusal::NotRegular));
+            return false;
+        }
+        file = FileProbe();
+        file.path = request.path;
     }
     file.beforeFill = request.beforeFill;
     file.layer = request.layer;
     file.options = request.options;
     file.interactive = request.interactive;
-    return ReadWith(*reader, file, design);
+    return ReadWith(reader, file, design);
 }
 
 bool CFormatRegistry::Export(std::string_view writerName, const CLayerTable& design, const WriteRequest& request) const

@@ -18,6 +18,12 @@
 
 class CLayerTable;
 
+// Who tells the user that a file cannot be opened when an import probes it: the registry (its
+// "Can't open ..." line), or the format, which has always said so in its own words (a box, a log
+// line) and then gets a missing or unreadable path unprobed. A device or a pipe is refused by the
+// registry either way (in the readers' words then: "Can't open <path>"): no reader may open one.
+enum class OpenRefusal { Registry, Reader };
+
 enum class OpenStatus {
     Opened,  // a reader read the file
     Failed,  // a reader took the file and did not read it (it reported why)
@@ -85,7 +91,11 @@ public:
     // request's path is probed (a folder, or a regular file's first bytes), its layer, options and
     // interactive flag go to the reader. An unknown reader or a path that cannot be probed is
     // refused and logged. True when read.
-    bool Import(std::string_view readerName, const FileProbe& request, CLayerTable& design) const;
+    bool Import(std::string_view readerName, const FileProbe& request, CLayerTable& design,
+                OpenRefusal refusal = OpenRefusal::Registry) const;
+    // The same with a reader the caller holds.
+    static bool ImportWith(IFormatReader& reader, const FileProbe& request, CLayerTable& design,
+                           OpenRefusal refusal = OpenRefusal::Registry);
 
     // Writes with the named writer under the standard catch. An unknown writer or a layer number
     // that is not a fixed layer of the design is refused and logged before anything is written.

@@ -12,7 +12,6 @@
 #include "appsvc/ViewCoords.h"
 #include "core/TRct.h"
 #include "io/FormatRegistry.h"
-#include "io/OwnWordsImport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "macro/CoordinateList.h"
@@ -192,7 +191,7 @@ bool ImportAot(const tagMACKEYWORD&, std::string_view args)
     for (size_t i = 0; i < static_cast<size_t>(given) && i < kMaxAotImportFiles; ++i) {
         FileProbe request;
         request.path = list.params[i].value;
-        if (!ImportInOwnWords("Lloyd Doyle AOT", request, *design))
+        if (!FileFormats().Import("Lloyd Doyle AOT", request, *design, OpenRefusal::Reader))
             MacroError(kMacroDataError);
     }
     return true;

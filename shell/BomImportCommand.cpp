@@ -1,3 +1,4 @@
+#include "io/FormatRegistry.h"
 #include "shell/BomImportCommand.h"
 
 #include <string>
@@ -11,7 +12,6 @@
 #include "assembly/bom/PartCompare.h"
 #include "assembly/identify/IpcIdentify.h"
 #include "io/FormatReader.h"
-#include "io/OwnWordsImport.h"
 #include "io/bom/BomImport.h"
 #include "io/bom/CentroidImport.h"
 #include "layers/LayerTable.h"
@@ -69,7 +69,7 @@ bool UseCentroidFileOf(CLayerTable& design, std::vector<CCentroidPart>& parts)
     request.path = listFile;
     request.options = &options;
     request.interactive = true;
-    if (ImportInOwnWords("Centroid", request, design))
+    if (FileFormats().Import("Centroid", request, design, OpenRefusal::Reader))
         parts = std::move(options.parts);
     return true;
 }
@@ -88,7 +88,7 @@ void RegisterBomImportCommands()
         request.path = listFile;
         request.options = &options;
         request.interactive = true;
-        if (ImportInOwnWords("BOM", request, *design))
+        if (FileFormats().Import("BOM", request, *design, OpenRefusal::Reader))
             AutoRedraw();
     });
     RegisterCentroidIdentifyCommand();

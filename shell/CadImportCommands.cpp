@@ -120,7 +120,7 @@ bool ImportByName(std::string_view reader, const std::string& file, const CForma
     request.path = file;
     request.options = options;
     request.interactive = true;
-    return design && ImportCadFile(reader, request, *design);
+    return design && FileFormats().Import(reader, request, *design, OpenRefusal::Reader);
 }
 
 CadImportOutcome ImportPadsCommand()
@@ -169,15 +169,6 @@ void ImportIpc2581StackupCommand()
 }
 
 }  // namespace
-
-bool ImportCadFile(std::string_view reader, const FileProbe& request, CLayerTable& design)
-{
-    std::error_code ec;
-    IFormatReader* named = FileFormats().FindReader(reader);
-    if (named && !request.path.empty() && !std::filesystem::exists(request.path, ec) && !ec)
-        return CFormatRegistry::ReadWith(*named, request, design);
-    return FileFormats().Import(reader, request, design);
-}
 
 IImportedDesignHost& ProgramImportedDesignHost()
 {

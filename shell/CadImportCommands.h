@@ -12,9 +12,5 @@ struct FileProbe;
 IImportedDesignHost& ProgramImportedDesignHost();
 // The drawing view's side of an IPC-2581 import: the zoom to the chosen layers and the layer bar.
 IImportView& ProgramImportView();
-// The request's file read with the named PADS ASCII, GenCAD or IPC-2581 reader through the
-// registry. A path where nothing is goes to the reader itself, which reports it as these imports
-// always have.
-bool ImportCadFile(std::string_view reader, const FileProbe& request, CLayerTable& design);
 // Commands 1847, 1848, 1849, 1850, 1856, 1863-1867 and 1869 with the dispatcher.
 void RegisterCadImportCommands();

@@ -1,3 +1,4 @@
+#include "io/FormatRegistry.h"
 #include "shell/IdfImportCommands.h"
 
 #include <optional>
@@ -6,7 +7,6 @@
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
 #include "io/FormatReader.h"
-#include "io/OwnWordsImport.h"
 #include "io/idf/IdfImport.h"
 #include "io/idf/ImportIdfDialog.h"
 #include "layers/LayerTable.h"
@@ -52,7 +52,7 @@ void ImportIdf(CLayerTable& design, const std::string* path)
     request.path = file;
     request.options = &options;
     request.interactive = true;
-    if (!ImportInOwnWords("IDF", request, design))
+    if (!FileFormats().Import("IDF", request, design, OpenRefusal::Reader))
         return;
     AutoRedraw();
     LayerBarChanged();

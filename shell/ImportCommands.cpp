@@ -9,7 +9,6 @@
 #include "appsvc/Options.h"
 #include "appsvc/ServicePorts.h"
 #include "io/FormatRegistry.h"
-#include "io/ProbedRead.h"
 #include "io/ReadLosses.h"
 #include "io/convert/ApListImport.h"
 #include "io/gerber/FileFormat.h"
@@ -325,7 +324,7 @@ int ImportApertureListFile(const std::string& path, int converter)
     FileProbe request;
     request.path = path;
     request.options = &options;
-    return ReadProbed(FileFormats(), "Aperture List", request, *design) ? 1 : 0;
+    return FileFormats().Import("Aperture List", request, *design, OpenRefusal::Reader) ? 1 : 0;
 }
 
 void RegisterImportCommands()

@@ -906,7 +906,7 @@ bool CProgramMacroShell::ImportIpc2581(const std::string& path, const std::strin
     FileProbe request;
     request.path = path;
     request.options = &options;
-    ImportCadFile("IPC-2581", request, *design);
+    FileFormats().Import("IPC-2581", request, *design, OpenRefusal::Reader);
     return options.outcome.opened;
 }
 
@@ -998,7 +998,7 @@ bool CProgramMacroShell::ImportFile(int kind, const std::string& path, int layer
     if (design && kind == kMacroImportStackup) {
         FileProbe request;
         request.path = path;
-        return ImportCadFile("IPC-2581 Stackup", request, *design);
+        return FileFormats().Import("IPC-2581 Stackup", request, *design, OpenRefusal::Reader);
     }
     if (design && kind == kMacroImportHpgl)
         return ImportFromMacro(*design, kPendingHpgl, path, layer);

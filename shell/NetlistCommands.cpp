@@ -21,7 +21,6 @@
 #include "netshared/NetList.h"
 #include "core/Session.h"
 #include "io/FormatRegistry.h"
-#include "io/OwnWordsImport.h"
 #include "io/ReadLosses.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
@@ -54,7 +53,7 @@ bool ImportIpc356File(CLayerTable& design, const std::string& path, bool interac
     request.path = path;
     request.options = &options;
     request.interactive = interactive;
-    ImportInOwnWords("IPC-D-356", request, design);
+    FileFormats().Import("IPC-D-356", request, design, OpenRefusal::Reader);
     const Ipc356ImportOutcome& outcome = options.outcome;
     // The 356A reader's import redraws; the 356B one leaves the view as it was.
     if (options.variant == Ipc356Variant::A)
@@ -202,7 +201,7 @@ void RegisterNetlistCommands()
             FileProbe request;
             request.path = path;
             request.interactive = true;
-            return ImportInOwnWords("Lloyd Doyle AOT", request, *design);
+            return FileFormats().Import("Lloyd Doyle AOT", request, *design, OpenRefusal::Reader);
         };
         if (ImportAOTFiles(*design, files, readOne) > 0)
             AutoRedraw();

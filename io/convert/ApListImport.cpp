@@ -12,7 +12,6 @@
 #include "core/AsciiText.h"
 #include "io/convert/AcrConverterList.h"
 #include "io/FormatRegistry.h"
-#include "io/ProbedRead.h"
 #include "io/convert/AcrFrontEnd.h"
 #include "layers/LayerTable.h"
 #include "platform/Paths.h"
@@ -319,7 +318,7 @@ int CImportApListDlg::Accept()
         request.path = fileName;
         request.options = &options;
         request.interactive = true;
-        read = ReadProbed(FileFormats(), "Aperture List", request, *design) ? 1 : 0;
+        read = FileFormats().Import("Aperture List", request, *design, OpenRefusal::Reader) ? 1 : 0;
         count = options.count;
     }
     if (read == 1)

@@ -252,21 +252,22 @@ TEST_F(CadFormatsRegistryTest, StackupReaderBringsTheFilesBuildUp)
     EXPECT_EQ(Design().GetLayer(0)->LyrName, "SOLDERMASK_TOP");
 }
 
-// A path that is no regular file is refused before the reader runs; a path where nothing is goes
-// to the reader, which reports it as the import always has. Nothing changes either way.
+// A path that is no regular file is refused before the reader runs, in the words the readers
+// refuse such files with; a path where nothing is goes to the reader, which reports it as the
+// import always has. Nothing changes either way.
 TEST_F(CadFormatsRegistryTest, UnreadablePathsChangeNothing)
 {
     ASSERT_TRUE(RunPadsImport(Copy("pads/board.asc", "board.asc"), false, {}).opened);
     const DesignContents before = Contents(Design());
     const pxdb::CStackup* stackup = DesignStackup();
 
-    EXPECT_FALSE(ImportCadFile("IPC-2581 Stackup", Request("/dev/null"), Design()));
-    EXPECT_TRUE(Logged("Can't open \"/dev/null\": not a regular file."));
+    EXPECT_FALSE(FileFormats().Import("IPC-2581 Stackup", Request("/dev/null"), Design(), OpenRefusal::Reader));
+    EXPECT_TRUE(Logged("Can't open /dev/null"));
     EXPECT_FALSE(Logged("Begin Import IPC-2581 Stackup"));
     EXPECT_TRUE(HeadlessUiPort().Messages().empty());
 
     const std::string missing = Path("missing.xml");
-    EXPECT_FALSE(ImportCadFile("IPC-2581 Stackup", Request(missing), Design()));
+    EXPECT_FALSE(FileFormats().Import("IPC-2581 Stackup", Request(missing), Design(), OpenRefusal::Reader));
     EXPECT_TRUE(Logged("Importing Stackup from: \"" + missing + "\""));
     ASSERT_EQ(HeadlessUiPort().Messages().size(), 1u);
     EXPECT_EQ(HeadlessUiPort().Messages()[0].request.text, "Import Stackup Failed.\nSee Log for more information.");

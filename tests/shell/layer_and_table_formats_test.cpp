@@ -15,7 +15,6 @@
 #include "apertures/ApertureList.h"
 #include "core/Session.h"
 #include "io/FormatRegistry.h"
-#include "io/ProbedRead.h"
 #include "io/convert/ApListImport.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/GerberReader.h"
@@ -152,7 +151,7 @@ TEST_F(LayerAndTableFormatsTest, ReadsRefuseWhatIsNoRegularFile)
         request.layer = 1;
         EXPECT_FALSE(FileFormats().Import(name, request, *m_design));
         // The commands' own probe refuses it too, rather than handing it to the format.
-        EXPECT_FALSE(ReadProbed(FileFormats(), name, request, *m_design));
+        EXPECT_FALSE(FileFormats().Import(name, request, *m_design, OpenRefusal::Reader));
     }
     EXPECT_TRUE(m_design->GetLayer(1)->IsEmpty(true));
 }

@@ -18,7 +18,6 @@
 #include "core/AsciiText.h"
 #include "core/Exceptions.h"
 #include "io/FormatRegistry.h"
-#include "io/ProbedRead.h"
 #include "io/ReadLosses.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/GerberReader.h"
@@ -419,7 +418,7 @@ private:
             request.path = path;
             request.layer = IndexOfLayer(m_table, layer);
             request.options = &gerber;
-            ReadProbed(GerberLayerReader(), request, m_table);
+            CFormatRegistry::ImportWith(GerberLayerReader(), request, m_table, OpenRefusal::Reader);
             DestroyGerberReaderState(state);
             if (gerber.thrown)
                 std::rethrow_exception(gerber.thrown);
@@ -619,7 +618,7 @@ private:
         request.path = PathOf(layer.File);
         request.layer = n;
         request.options = &nc;
-        ReadProbed(NcLayerReader(), request, m_table);
+        CFormatRegistry::ImportWith(NcLayerReader(), request, m_table, OpenRefusal::Reader);
         if (nc.thrown)
             std::rethrow_exception(nc.thrown);
         const bool read = nc.read;

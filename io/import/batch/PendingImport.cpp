@@ -13,7 +13,6 @@
 #include "core/Exceptions.h"
 #include "core/Session.h"
 #include "io/FormatRegistry.h"
-#include "io/ProbedRead.h"
 #include "io/ReadLosses.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/FileFormat.h"
@@ -125,7 +124,7 @@ void ReadLayerFile(IFormatReader& reader, const std::string& path, CLayerTable& 
     request.path = path;
     request.layer = IndexOfLayer(design, layer);
     request.options = &options;
-    ReadProbed(reader, request, design);
+    CFormatRegistry::ImportWith(reader, request, design, OpenRefusal::Reader);
 }
 
 void ShowAbort(const CCommandAbortException& e)
