@@ -26,6 +26,8 @@
 #include "io/native/NativeFormat.h"
 #include "io/nc/NcExport.h"
 #include "io/nc/NcFormats.h"
+#include "io/nc/NcImportDialog.h"
+#include "io/nc/NcToolReport.h"
 #include "io/odb/read/OdbImport.h"
 #include "io/odb/write/OdbExportRun.h"
 #include "io/odbx/read/OdbxImport.h"
@@ -88,6 +90,8 @@ void RegisterFileFormats()
     formats.AddWriter(MakeApertureListFormatWriter());
     formats.AddWriter(MakeIpcD350FormatWriter());
     formats.AddWriter(MakeNcFormatWriter());
+    formats.AddReader(MakeNcToolListFormatReader());
+    formats.AddWriter(MakeNcToolListFormatWriter());
     // -- IPC-D-356, AOT, IDF, BOM and centroid lists, CAM350, stack-ups, the design file
     formats.AddReader(MakeIpc356FormatReader());
     formats.AddWriter(MakeIpc356FormatWriter());

@@ -439,6 +439,9 @@ void RegisterGerberCommands()
         request.options = &gerber;
         request.interactive = true;
         const bool written = FileFormats().Export("Gerber", *design, request);
+        // The window's marks of the layers the run wrote are used up.
+        for (int n : gerber.written)
+            design->GetLayer(n)->exportMark = 0;
         if (written)
             RecordGerberExport(files);
     });

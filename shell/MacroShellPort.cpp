@@ -748,7 +748,11 @@ bool CProgramMacroShell::ExportGerberLayer(const std::string& path, int layer)
         request.path = path;
         request.layers = {layer};
         request.options = &gerber;
-        if (FileFormats().Export("Gerber", *table, request))
+        const bool written = FileFormats().Export("Gerber", *table, request);
+        // The block's marks of the layers it wrote are used up.
+        for (int n : gerber.written)
+            table->GetLayer(n)->exportMark = 0;
+        if (written)
             return true;
     }
     NoteExportFailed();

@@ -13,6 +13,8 @@
 #include "appsvc/Options.h"
 #include "appsvc/Units.h"
 #include "appsvc/WindowPlacement.h"
+#include "io/FormatRegistry.h"
+#include "io/FormatWriter.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/NcTools.h"
@@ -65,6 +67,16 @@ bool NewTempReport()
         return false;
     ReportEnv().TempPath = *path;
     return true;
+}
+
+// The report through the format registry. The counts go into the design's tables first, on
+// purpose: the tool data and the tree show the counts of the last report.
+bool ExportToolReport(CLayerTable& design, const std::string& path, const CNcToolReportOptions& options,
+                      bool interactive)
+{
+    CNCToolTable* table = options.table.empty() ? nullptr : design.FindNCToolTable(options.table.c_str());
+    CountReportHits(design, table, options.type, options.layer);
+    return FileFormats().Export("NC Tool List", design, WriteRequest{path, {}, &options, interactive});
 }
 
 }  // namespace
@@ -200,10 +212,14 @@ void CNCToolReportDlg::EditTools(int row)
     Fill();
 }
 
-std::string CNCToolReportDlg::ReportText() const
+CNcToolReportOptions CNCToolReportDlg::ReportOptions() const
 {
-    const int layer = ReportEnv().Layer;
-    return ToolUseReportText(m_design, layer == -1 ? ChosenTable() : nullptr, reportType, layer);
+    CNcToolReportOptions options;
+    options.type = reportType;
+    options.layer = ReportEnv().Layer;
+    if (const CNCToolTable* chosen = options.layer == -1 ? ChosenTable() : nullptr)
+        options.table = chosen->GetName();
+    return options;
 }
 
 bool CNCToolReportDlg::WriteTempReport()
@@ -212,7 +228,7 @@ bool CNCToolReportDlg::WriteTempReport()
         ReportFailure("Can't create temp report file.");
         return false;
     }
-    if (!WriteFileAtomically(ReportEnv().TempPath, ReportText())) {
+    if (!ExportToolReport(m_design, ReportEnv().TempPath, ReportOptions(), true)) {
         ReportFailure("Can't open temp report file.");
         return false;
     }
@@ -294,13 +310,16 @@ bool WriteToolUseReportFile(int reportType)
             return false;
         path = env.ApReport.TempPath;
     }
-    const std::string text = ToolUseReportText(*design, table, reportType, env.ApReport.Layer);
-    std::string error;
-    if (!WriteFileAtomically(path, text, &error)) {
+    CNcToolReportOptions options;
+    options.type = reportType;
+    options.layer = env.ApReport.Layer;
+    if (table)
+        options.table = table->GetName();
+    if (!ExportToolReport(*design, path, options, !macro)) {
         if (!macro)
             ReportError("Can't open temp file...", -3);
         else {
-            AddLogLine("The tool report " + path + " was not written: " + error, LOG_ERROR);
+            AddLogLine("The tool report " + path + " was not written: " + options.error, LOG_ERROR);
             NoteExportFailed();
         }
         return false;

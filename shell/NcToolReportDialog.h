@@ -65,7 +65,7 @@ public:
 private:
     // The chosen table; null for "All".
     CNCToolTable* ChosenTable() const;
-    std::string ReportText() const;
+    CNcToolReportOptions ReportOptions() const;
 
     CLayerTable& m_design;
     CNCToolReportList m_list;

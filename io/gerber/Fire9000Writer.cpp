@@ -232,7 +232,7 @@ bool CGerberWriter::SeparatePolygonApertures(CLayer& layer, std::vector<int>& ex
     return true;
 }
 
-bool CGerberWriter::WriteFire9000Header(CLayerTable& table, CLayer& layer)
+bool CGerberWriter::WriteFire9000Header(const CLayerTable& table, CLayer& layer)
 {
     if (!m_apertures) {
         LogAssume(__FILE__, __LINE__);
@@ -270,7 +270,7 @@ bool CGerberWriter::WriteFire9000Header(CLayerTable& table, CLayer& layer)
         ok = ok && WriteFire9000Line(std::string("MRGE=") + (layer.Polarity == 1 ? "PAINT" : "SCRATCH") + ";");
     const int index = layer.GetNumber();
     if (CLayer* next = index + 1 < table.GetCount() ? table.GetLayer(index + 1) : nullptr;
-        next && next->exportMark && ContinuesComposite(layer, *next)) {
+        next && Pending(table, index + 1) && ContinuesComposite(layer, *next)) {
         std::string name = ExportFileNameOf(*next);
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
         ok = ok && WriteFire9000Line("NFLG=MERGE;");

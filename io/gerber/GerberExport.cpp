@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <system_error>
+#include <utility>
 
 #include "apertures/ApMacro.h"
 #include "appsvc/ColumnTables.h"
@@ -398,25 +400,16 @@ void CExportGerberModel::ApplyFileList()
 
 namespace {
 
-// The layers a run visits, for the progress bar.
-int MarkedLayerCount(CLayerTable& design)
+bool ExportPendingLayers(const CLayerTable& design, tagFILEFORMAT& format, const std::string& folder,
+                         std::set<int>& pending, ProgressHandle bar)
 {
-    int marked = 0;
-    for (int n = 0; n < design.GetCount(); ++n)
-        if (CLayer* l = design.GetLayer(n); l && l->exportMark)
-            ++marked;
-    return marked;
-}
-
-bool ExportMarkedLayers(CLayerTable& design, tagFILEFORMAT& format, const std::string& folder, ProgressHandle bar)
-{
-    const int marked = std::max(1, MarkedLayerCount(design));
+    const int marked = std::max(1, static_cast<int>(pending.size()));
     int visited = 0;
     bool ask = true, renameMode = false, success = true, cancelled = false;
     for (int n = 0; n < design.GetCount() && success && !cancelled; ++n) {
         CLayer* l = design.GetLayer(n);
-        // A sublayer the writer already put into its composite's file has lost its mark.
-        if (!l || !l->exportMark)
+        // A sublayer the writer already put into its composite's file is no longer pending.
+        if (!l || !pending.count(n))
             continue;
         SetProgressPos(bar, visited++ * 100 / marked);
         std::string path = MarkedLayerExportPath(*l, folder);
@@ -450,11 +443,12 @@ bool ExportMarkedLayers(CLayerTable& design, tagFILEFORMAT& format, const std::s
         ShowPrompt(("Exporting " + path).c_str());
         tagGERBERWRITEOPTIONS options;
         options.exportFileName = [](const CLayer& layer) { return SafeBareFileName(LayerExportFileName(layer.ID)); };
+        options.pending = &pending;
         CGerberWriter writer(format, options);
-        // The writer clears the marks of the layers it wrote (an RS-274-X composite's sublayers
-        // go into the same file).
+        // The writer takes the layers it wrote from the pending ones (an RS-274-X composite's
+        // sublayers go into the same file).
         success = writer.WriteGerberLayer(design, n, path);
-        l->exportMark = 0;
+        pending.erase(n);
         ClearPrompt();
     }
     SetProgressPos(bar, 100);
@@ -469,6 +463,22 @@ bool ExportMarkedLayers(CLayerTable& design, tagFILEFORMAT& format, const std::s
 
 bool ExportGerberLayers(CLayerTable& design, tagFILEFORMAT& format, const std::string& folder)
 {
+    std::set<int> layers;
+    for (int n = 0; n < design.GetCount(); ++n)
+        if (const CLayer* l = design.GetLayer(n); l && l->exportMark)
+            layers.insert(n);
+    const std::set<int> marked = layers;
+    const bool written = ExportGerberLayers(std::as_const(design), format, folder, layers);
+    // The marks of the layers the run got to are used up.
+    for (int n : marked)
+        if (!layers.count(n))
+            design.GetLayer(n)->exportMark = 0;
+    return written;
+}
+
+bool ExportGerberLayers(const CLayerTable& design, tagFILEFORMAT& format, const std::string& folder,
+                        std::set<int>& layers)
+{
     SetArcWrittenAsChords(false);
     format.degenerateArcWarned = false;
     KeepLeftoverBackup(folder);
@@ -478,7 +488,7 @@ bool ExportGerberLayers(CLayerTable& design, tagFILEFORMAT& format, const std::s
     const ProgressHandle bar = BeginProgress("Export Gerber");
     bool success = false;
     try {
-        success = ExportMarkedLayers(design, format, folder, bar);
+        success = ExportPendingLayers(design, format, folder, layers, bar);
     } catch (const CMallocException&) {
         ShowMessage(16, "Error", "Memory allocation failure.");
         AddLogLine("Memory allocation failure.", LOG_ERROR);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -136,6 +137,10 @@ private:
 // under a unique name. The progress bar follows the layers; an exception ends the run with its
 // message and keeps the file being written as it was. True when every marked layer was written.
 bool ExportGerberLayers(CLayerTable& design, tagFILEFORMAT& format, const std::string& folder);
+// The same for the given layers; those the run did not get to (it stopped, a write failed) are
+// left in them. The design is only read.
+bool ExportGerberLayers(const CLayerTable& design, tagFILEFORMAT& format, const std::string& folder,
+                        std::set<int>& layers);
 
 // The options of the writer "Gerber". Without them (or with neither run below) it writes the one
 // layer of the request, with the later sublayers of its composite, to the request's path in the
@@ -151,6 +156,8 @@ public:
     // The macro's block: one layer to the request's path with the sublayers of its composite as
     // the design has them marked.
     bool marksAsTheyAre = false;
+    // The layers the write put into files: the caller's export marks of them are used up.
+    mutable std::vector<int> written;
 };
 
 // File > Export > Gerber: the dialog over the design and the environment's Gerber export format

@@ -1,6 +1,7 @@
 // The Gerber writer as the format registry sees it: one layer (with the later sublayers of its
 // composite) to one file, in the environment's Gerber export format.
 #include <memory>
+#include <set>
 #include <string>
 
 #include "appsvc/LogList.h"
@@ -21,47 +22,57 @@ public:
     bool Write(const CLayerTable& design, const WriteRequest& request) override;
 };
 
-// The export window's run: the request's layers (and no others) marked for export and written
-// into the folder under their export names, as Export Gerber writes them.
-bool WriteWindowRun(CLayerTable& table, const WriteRequest& request, const CGerberExportRequest& own)
+// The export window's run: the request's layers (and no others) written into the folder under
+// their export names, as Export Gerber writes them.
+bool WriteWindowRun(const CLayerTable& table, const WriteRequest& request, const CGerberExportRequest& own)
 {
-    for (int n = 0; n < table.GetCount(); ++n)
-        if (CLayer* l = table.GetLayer(n))
-            l->exportMark = 0;
-    for (int n : request.layers)
-        table.GetLayer(n)->exportMark = 1;
+    std::set<int> layers(request.layers.begin(), request.layers.end());
     tagFILEFORMAT& format = own.format ? *own.format : EnvFormats().Output(kFormatKindGerber);
-    return ExportGerberLayers(table, format, own.folder.empty() ? request.path : own.folder);
+    const bool written = ExportGerberLayers(table, format, own.folder.empty() ? request.path : own.folder, layers);
+    for (int n : std::set<int>(request.layers.begin(), request.layers.end()))
+        if (!layers.count(n))
+            own.written.push_back(n);
+    return written;
 }
 
 bool CGerberFormatWriter::Write(const CLayerTable& design, const WriteRequest& request)
 {
     const auto* own = FormatOptionsAs<CGerberExportRequest>(request.options);
+    if (own)
+        own->written.clear();
     if (own && own->windowRun)
-        return WriteWindowRun(const_cast<CLayerTable&>(design), request, *own);
+        return WriteWindowRun(design, request, *own);
     if (request.layers.size() != 1) {
         AddLogLine("A Gerber file holds one layer: give exactly one layer to write.", LOG_ERROR);
         return false;
     }
-    // Writing marks apertures and layers for output and clears the marks again; the items and the
-    // aperture definitions stay as they are.
-    auto& table = const_cast<CLayerTable&>(design);
     const int index = request.layers.front();
-    CLayer* layer = table.GetLayer(index);
+    const CLayer* layer = design.GetLayer(index);
     if (!layer) {
         AddLogLine("No layer " + std::to_string(index + 1) + " to write.", LOG_ERROR);
         return false;
     }
-    // The macro's block writes the sublayers the design has marked, as it always has.
+    // The layer and the later sublayers of its composite; the macro's block takes those the design
+    // has marked, as it always has.
     const bool marksAsTheyAre = own && own->marksAsTheyAre;
-    for (int n = index + 1; n < table.GetCount() && !marksAsTheyAre; ++n) {
-        CLayer* next = table.GetLayer(n);
-        if (!next || !ContinuesComposite(*layer, *next))
+    std::set<int> pending{index};
+    for (int n = index + 1; n < design.GetCount(); ++n) {
+        const CLayer* next = design.GetLayer(n);
+        if (!next || (!marksAsTheyAre && !ContinuesComposite(*layer, *next)))
             break;
-        next->exportMark = 1;
+        if (!marksAsTheyAre || next->exportMark)
+            pending.insert(n);
     }
-    CGerberWriter writer(own && own->format ? *own->format : EnvFormats().Output(kFormatKindGerber));
-    return writer.WriteGerberLayer(table, index, request.path);
+    const std::set<int> layers = pending;
+    tagGERBERWRITEOPTIONS options;
+    options.pending = &pending;
+    CGerberWriter writer(own && own->format ? *own->format : EnvFormats().Output(kFormatKindGerber), options);
+    const bool written = writer.WriteGerberLayer(design, index, request.path);
+    if (own)
+        for (int n : layers)
+            if (!pending.count(n))
+                own->written.push_back(n);
+    return written;
 }
 
 }  // namespace

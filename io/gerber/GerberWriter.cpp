@@ -288,10 +288,22 @@ void CGerberWriter::ReportFailure(const std::string& what, unsigned icon, int lo
 
 // ---- one layer ----------------------------------------------------------------------------------
 
-bool CGerberWriter::WriteGerberLayer(CLayerTable& table, int layer, const std::string& path,
+bool CGerberWriter::Pending(const CLayerTable& table, int layer) const
+{
+    return m_options.pending && &table == m_startTable && m_options.pending->count(layer) != 0;
+}
+
+void CGerberWriter::Written(const CLayerTable& table, int layer)
+{
+    if (m_options.pending && &table == m_startTable)
+        m_options.pending->erase(layer);
+}
+
+bool CGerberWriter::WriteGerberLayer(const CLayerTable& table, int layer, const std::string& path,
                                      const CTransform* transform, const TPt<int>* offset)
 {
     SetUpFormat();
+    m_startTable = &table;
     m_ownFile = std::make_unique<CAtomicFile>();
     if (!m_ownFile->Open(path)) {
         ShowMessage(48, "Warning", "Can't open " + path);
@@ -349,10 +361,11 @@ bool CGerberWriter::WriteGerberLayer(CLayerTable& table, int layer, const std::s
     return ok;
 }
 
-bool CGerberWriter::WriteGerberLayer(CAtomicFile& file, CLayerTable& table, int layer, const CTransform* transform,
+bool CGerberWriter::WriteGerberLayer(CAtomicFile& file, const CLayerTable& table, int layer, const CTransform* transform,
                                      const TPt<int>* offset, bool nested, bool inPanel)
 {
     SetUpFormat();
+    m_startTable = &table;
     m_file = &file;
     m_writeFailed = false;
     bool ok = false;
@@ -376,7 +389,7 @@ bool CGerberWriter::WriteGerberLayer(CAtomicFile& file, CLayerTable& table, int 
     return ok;
 }
 
-void CGerberWriter::WriteFileHeader(CLayerTable& table, int layer)
+void CGerberWriter::WriteFileHeader(const CLayerTable& table, int layer)
 {
     const bool x = m_format.dialect == kDialectRS274X;
     if (x)
@@ -415,7 +428,7 @@ unsigned CGerberWriter::WalkThreads() const
                     m_options.threads ? m_options.threads : UsableProcessors());
 }
 
-void CGerberWriter::MarkUsedApertures(CLayerTable& table, int index)
+void CGerberWriter::MarkUsedApertures(const CLayerTable& table, int index)
 {
     CApertureList* list = table.GetApertureList();
     if (!list)
@@ -492,7 +505,7 @@ void CGerberWriter::MarkUsedApertures(CLayerTable& table, int index)
 namespace {
 
 // The design places panel images: a live panel instance on its work layer.
-bool HoldsPanelInstances(CLayerTable& table)
+bool HoldsPanelInstances(const CLayerTable& table)
 {
     CLayer* work = table.GetWorkLayer();
     if (!work || !work->HasStorage())
@@ -517,7 +530,7 @@ CTransform PanelPlacement(const CTransform& placement, const CTransform* caller)
 
 }  // namespace
 
-void CGerberWriter::WritePanelImages(CLayerTable& table, int index, const CTransform* transform, bool inPanel)
+void CGerberWriter::WritePanelImages(const CLayerTable& table, int index, const CTransform* transform, bool inPanel)
 {
     // The images write with their own aperture lists; the layer's own definitions and used marks
     // are its again afterwards.
@@ -580,7 +593,7 @@ void CGerberWriter::WritePanelImages(CLayerTable& table, int index, const CTrans
         MarkUsedApertures(table, index);
 }
 
-bool CGerberWriter::WriteLayerInto(CLayerTable& table, int index, const CTransform* transform, const TPt<int>* offset,
+bool CGerberWriter::WriteLayerInto(const CLayerTable& table, int index, const CTransform* transform, const TPt<int>* offset,
                                    bool nested, bool inPanel, bool openedHere)
 {
     CLayer* layer = table.GetLayer(index);
@@ -679,12 +692,12 @@ bool CGerberWriter::WriteLayerInto(CLayerTable& table, int index, const CTransfo
     WriteItems(table, source, *layer);
 
     CloseRegionAndQuadrant();
-    layer->exportMark = 0;
+    Written(table, index);
     optimized.reset();
 
     if (m_format.dialect == kDialectRS274X && index + 1 < table.GetCount()) {
         CLayer* next = table.GetLayer(index + 1);
-        if (next && next->exportMark && ContinuesComposite(*layer, *next))
+        if (next && Pending(table, index + 1) && ContinuesComposite(*layer, *next))
             return WriteLayerInto(table, index + 1, transform, offset, nested, false, false);
     }
     if (nested)
@@ -705,7 +718,7 @@ void CGerberWriter::EmitFormatAndUnits()
     Emit("%MO" + std::string(m_format.IsMetric() ? "MM" : "IN") + m_eob + "%" + m_eol);
 }
 
-void CGerberWriter::WriteParameters(CLayerTable& table, CLayer& layer, bool openedHere)
+void CGerberWriter::WriteParameters(const CLayerTable& table, CLayer& layer, bool openedHere)
 {
     (void)table;
     const char eob = m_eob.empty() ? '*' : m_eob[0];
@@ -868,7 +881,7 @@ int CGerberWriter::FileDCodeFor(int d, int own, const std::string& text, bool& f
     return code;
 }
 
-void CGerberWriter::DefinePanelApertures(CLayerTable& table, const CTransform* transform)
+void CGerberWriter::DefinePanelApertures(const CLayerTable& table, const CTransform* transform)
 {
     if (m_fileDefs.panelDefined)
         return;
@@ -1010,7 +1023,7 @@ std::tuple<const CApertureList*, bool, int, bool> CGerberWriter::FileMapKey() co
             m_transform && m_transform->GetMirrorX()};
 }
 
-void CGerberWriter::WriteStepRepeat(CLayerTable& table, CLayer& layer)
+void CGerberWriter::WriteStepRepeat(const CLayerTable& table, CLayer& layer)
 {
     const std::string reset = "%SRX1Y1I0.0J0.0" + m_eob + "%" + m_eol;
     // The panel images were stepped before the layer: its own items are not.
@@ -1087,7 +1100,7 @@ void CGerberWriter::ChangePolarity(int value)
     }
 }
 
-void CGerberWriter::WriteItems(CLayerTable& table, CLayer& source, CLayer& layer)
+void CGerberWriter::WriteItems(const CLayerTable& table, CLayer& source, CLayer& layer)
 {
     (void)layer;
     if (!source.HasStorage())
@@ -1102,7 +1115,7 @@ void CGerberWriter::WriteItems(CLayerTable& table, CLayer& source, CLayer& layer
         WriteRange(table, source, 0, slots, walk);
 }
 
-void CGerberWriter::WriteRange(CLayerTable& table, CLayer& source, int64_t begin, int64_t end, WalkState& walk)
+void CGerberWriter::WriteRange(const CLayerTable& table, CLayer& source, int64_t begin, int64_t end, WalkState& walk)
 {
     ForEachLiveItem(source, begin, end, [&](CDbItem& item) {
         if (++walk.count % kAbortCheckEvery == 0) {
@@ -1117,7 +1130,7 @@ void CGerberWriter::WriteRange(CLayerTable& table, CLayer& source, int64_t begin
     });
 }
 
-void CGerberWriter::WriteItem(CLayerTable& table, CDbItem& item, int value, WalkState& walk)
+void CGerberWriter::WriteItem(const CLayerTable& table, CDbItem& item, int value, WalkState& walk)
 {
     const int type = item.GetType();
     if (type != ITEM_FLASH && type != ITEM_DRAW && type != ITEM_ARC && type != ITEM_POLY && type != ITEM_TEXT)
@@ -1150,7 +1163,8 @@ void CGerberWriter::WriteItem(CLayerTable& table, CDbItem& item, int value, Walk
         // Stroking reads the shared fonts: the calling thread's work.
         ThrowUnlessCalling();
         auto& text = static_cast<CDbText&>(item);
-        std::unique_ptr<CLayer> strokes = StrokeTextToLayer(text, text.GetLocation(), text.GetDCode(), &table);
+        // The strokes go onto a scratch layer of the text's own design for the while.
+        std::unique_ptr<CLayer> strokes = StrokeTextToLayer(text, text.GetLocation(), text.GetDCode(), text.GetOwner());
         if (!strokes) {
             LogAssume(__FILE__, __LINE__);
             break;
@@ -1315,7 +1329,7 @@ void CGerberWriter::NoteFlashExpansion()
     }
 }
 
-bool CGerberWriter::ExpandFlash(CLayerTable& table, CDbItem& flash, int value, WalkState& walk)
+bool CGerberWriter::ExpandFlash(const CLayerTable& table, CDbItem& flash, int value, WalkState& walk)
 {
     (void)table;
     const int d = flash.GetDCodeValue();

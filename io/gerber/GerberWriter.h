@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -68,6 +69,10 @@ struct tagGERBERWRITEOPTIONS {
     // Threads that format a layer's item blocks side by side: 0 one per core, 1 the walk alone on
     // the calling thread. The file's bytes are the same either way.
     unsigned threads = 0;
+    // The run's layers still to be written, numbers in the design a write starts with: a later
+    // sublayer of a composite goes into its file (RS-274-X) or is named as its next file
+    // (FIRE9000) only when it is among them, and a layer leaves them once written. Null: none.
+    std::set<int>* pending = nullptr;
 };
 
 // The writer's output text. A block is formatted straight into it: room is reserved past its end,
@@ -127,11 +132,11 @@ public:
     // Writes the layer (0-based index) of the table to a new file at the path, through a temporary
     // file renamed at the end. True on success; false after the reason was shown and logged, the
     // old file kept.
-    bool WriteGerberLayer(CLayerTable& table, int layer, const std::string& path, const CTransform* transform = nullptr,
+    bool WriteGerberLayer(const CLayerTable& table, int layer, const std::string& path, const CTransform* transform = nullptr,
                           const TPt<int>* offset = nullptr);
     // Continues a file the caller opened (a panel image, a layer of a combined file): nested writes
     // no end of file; inPanel writes no step-and-repeat statement. The caller commits the file.
-    bool WriteGerberLayer(CAtomicFile& file, CLayerTable& table, int layer, const CTransform* transform,
+    bool WriteGerberLayer(CAtomicFile& file, const CLayerTable& table, int layer, const CTransform* transform,
                           const TPt<int>* offset, bool nested, bool inPanel);
 
     // --- output functions other writers reuse (valid while a file is open)
@@ -220,25 +225,25 @@ private:
     BlockState Capture(const WalkState& walk) const;
     void Restore(const BlockState& state, WalkState& walk);
     void CopySetUpOf(const CGerberWriter& other, const std::atomic<bool>* cancel);
-    void WriteRange(CLayerTable& table, CLayer& source, int64_t begin, int64_t end, WalkState& walk);
-    void WriteItemsSideBySide(CLayerTable& table, CLayer& source, WalkState& walk, unsigned threads);
-    void HelperLoop(RangeWalk& shared, CLayerTable& table, CLayer& source);
+    void WriteRange(const CLayerTable& table, CLayer& source, int64_t begin, int64_t end, WalkState& walk);
+    void WriteItemsSideBySide(const CLayerTable& table, CLayer& source, WalkState& walk, unsigned threads);
+    void HelperLoop(RangeWalk& shared, const CLayerTable& table, CLayer& source);
     void SetUpFormat();
     void Emit(std::string_view text);
     [[noreturn]] static void DiskFull();
     void EmitPolarity(int polarity);
-    bool WriteLayerInto(CLayerTable& table, int layer, const CTransform* transform, const TPt<int>* offset, bool nested,
+    bool WriteLayerInto(const CLayerTable& table, int layer, const CTransform* transform, const TPt<int>* offset, bool nested,
                         bool inPanel, bool openedHere);
-    void WriteFileHeader(CLayerTable& table, int layer);
+    void WriteFileHeader(const CLayerTable& table, int layer);
     // The panel images that feed the layer, before anything of the layer itself: stepped by
     // their patterns, or (inPanel) at every placement.
-    void WritePanelImages(CLayerTable& table, int layer, const CTransform* transform, bool inPanel);
-    void MarkUsedApertures(CLayerTable& table, int layer);
+    void WritePanelImages(const CLayerTable& table, int layer, const CTransform* transform, bool inPanel);
+    void MarkUsedApertures(const CLayerTable& table, int layer);
     void BuildDCodeMap();
     int MapDCode(int d) const;
     // The D-code has an aperture whose definition the file holds (a region needs none).
     bool IsDefinedAperture(int d) const;
-    void WriteParameters(CLayerTable& table, CLayer& layer, bool openedHere);
+    void WriteParameters(const CLayerTable& table, CLayer& layer, bool openedHere);
     // The FS and MO statements of the format.
     void EmitFormatAndUnits();
     // The used apertures of the list that the file does not hold yet; those it holds are only
@@ -251,7 +256,7 @@ private:
     // does not hold the definition yet, and the code is now taken for it.
     int FileDCodeFor(int d, int own, const std::string& text, bool& fresh);
     // The panel's own apertures, defined (once per file) before its images'.
-    void DefinePanelApertures(CLayerTable& table, const CTransform* transform);
+    void DefinePanelApertures(const CLayerTable& table, const CTransform* transform);
     // The name of a macro of the body (written with an empty name) when the file holds it.
     std::string WrittenMacroOf(const std::string& body, int index, int d) const;
     std::tuple<const CApertureList*, bool, int, bool> FileMapKey() const;
@@ -260,13 +265,13 @@ private:
     std::string ShortName(const std::string& name);
     std::string LegalMacroName(const std::string& name) const;
     bool MacroNameTaken(const std::string& name) const;
-    void WriteStepRepeat(CLayerTable& table, CLayer& layer);
-    void WriteItems(CLayerTable& table, CLayer& source, CLayer& layer);
-    void WriteItem(CLayerTable& table, CDbItem& item, int polarity, WalkState& walk);
-    bool ExpandFlash(CLayerTable& table, CDbItem& flash, int polarity, WalkState& walk);
+    void WriteStepRepeat(const CLayerTable& table, CLayer& layer);
+    void WriteItems(const CLayerTable& table, CLayer& source, CLayer& layer);
+    void WriteItem(const CLayerTable& table, CDbItem& item, int polarity, WalkState& walk);
+    bool ExpandFlash(const CLayerTable& table, CDbItem& flash, int polarity, WalkState& walk);
     void ChangePolarity(int value);
     // FIRE9000: the parameter and aperture blocks as comment lines.
-    bool WriteFire9000Header(CLayerTable& table, CLayer& layer);
+    bool WriteFire9000Header(const CLayerTable& table, CLayer& layer);
     bool WriteFire9000Line(std::string_view record);
     // Polygons of D-codes that flashes or draws use too move, after a Yes, to new apertures; the
     // polygon D-codes, dark and clear. False when the user said No.
@@ -302,8 +307,13 @@ private:
     // A G or D code's number: "01" unless leading zeros are suppressed (at most 11 characters).
     char* PutCode(char* out, int n) const;
 
+    // The layer of the design a write started with is among the run's pending layers.
+    bool Pending(const CLayerTable& table, int layer) const;
+    void Written(const CLayerTable& table, int layer);
+
     tagFILEFORMAT& m_format;
     tagGERBERWRITEOPTIONS m_options;
+    const CLayerTable* m_startTable = nullptr;
     CAtomicFile* m_file = nullptr;
     std::unique_ptr<CAtomicFile> m_ownFile;
     CGerberOutText m_buffer;

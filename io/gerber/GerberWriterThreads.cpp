@@ -184,7 +184,7 @@ void CGerberWriter::CopySetUpOf(const CGerberWriter& other, const std::atomic<bo
     m_walkMode = WalkMode::Helper;
 }
 
-void CGerberWriter::HelperLoop(RangeWalk& shared, CLayerTable& table, CLayer& source)
+void CGerberWriter::HelperLoop(RangeWalk& shared, const CLayerTable& table, CLayer& source)
 {
     for (;;) {
         size_t k = 0;
@@ -265,7 +265,7 @@ void CGerberWriter::HelperLoop(RangeWalk& shared, CLayerTable& table, CLayer& so
     }
 }
 
-void CGerberWriter::WriteItemsSideBySide(CLayerTable& table, CLayer& source, WalkState& walk, unsigned threads)
+void CGerberWriter::WriteItemsSideBySide(const CLayerTable& table, CLayer& source, WalkState& walk, unsigned threads)
 {
     RangeWalk shared;
     const int64_t slots = source.GetSlotCount();

@@ -18,6 +18,8 @@
 #include "appsvc/Units.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
+#include "io/FormatReader.h"
+#include "io/FormatRegistry.h"
 #include "io/convert/ApListImport.h"
 #include "io/convert/ToolConverter.h"
 #include "io/gerber/DataCode.h"
@@ -565,27 +567,97 @@ int ImportNCToolList(CLayerTable& design, const std::function<bool(CNCImportTool
     if (!folder.empty())
         Options().paths.SetText("Import Tool List", folder);
 
-    CNCToolTable* table =
-        dialog.destination == kNewToolTable ? nullptr : design.FindNCToolTable(dialog.destination.c_str());
-    bool made = false;
-    if (!table) {
-        const std::string name = design.MakeUniqueToolTableName(WithoutFolderAndExtension(dialog.fileName).c_str());
-        table = design.NewNCToolTable(name.c_str(), 0);
-        made = table != nullptr;
-    }
-    if (!table)
-        return 0;
-    const std::string description =
+    CNcToolListReadOptions options;
+    options.converter =
         (fs::path(ToolConverterFolder()) / offered[static_cast<std::size_t>(dialog.converter)]->file).string();
-    const int count = ImportConvertedToolListFrom(*table, dialog.fileName, description, false, false);
-    if (count <= 0) {
-        // Nothing was imported: a table made for the list goes again.
-        if (made)
-            design.DeleteNCToolTable(table);
-        ShowMessage(MsgOk | MsgIconWarning, "Import NC Tool List", "Tool List Import Failed.");
+    options.destination = dialog.destination;
+    FileProbe request;
+    request.path = dialog.fileName;
+    request.options = &options;
+    request.interactive = true;
+    if (!FileFormats().Import("NC Tool List", request, design, OpenRefusal::Reader))
         return 0;
-    }
     design.SetToolTablesModified(true);
+    const int count = options.count;
     ShowMessage(MsgOk | MsgIconInformation, "Import NC Tool List", std::to_string(count) + " tools imported.");
     return 1;
 }
+
+namespace {
+
+class CNcToolListFormatReader final : public IFormatReader {
+public:
+    std::string_view Name() const override { return "NC Tool List"; }
+    std::vector<std::string> Extensions() const override { return {}; }
+    ReadKind Kind() const override { return ReadKind::Tables; }
+    // Lists come in many makers' layouts: only a command that names the format reads one.
+    SniffResult Sniff(const FileProbe&) const override { return SniffResult::No; }
+    bool Read(const FileProbe& file, CLayerTable& design) override
+    {
+        const auto* given = FormatOptionsAs<CNcToolListReadOptions>(file.options);
+        CNcToolListReadOptions own;
+        if (!given && !SettingsOptions(own))
+            return false;
+        const CNcToolListReadOptions& options = given ? *given : own;
+        options.count = 0;
+        options.table.clear();
+        CNCToolTable* table =
+            options.destination == kNewToolTable ? nullptr : design.FindNCToolTable(options.destination.c_str());
+        // A table made for the list goes again when nothing comes of it.
+        struct MadeTable {
+            CLayerTable& design;
+            CNCToolTable* table = nullptr;
+            ~MadeTable()
+            {
+                if (table)
+                    design.DeleteNCToolTable(table);
+            }
+        } made{design};
+        if (!table) {
+            const std::string base =
+                options.newTableName.empty() ? WithoutFolderAndExtension(file.path) : options.newTableName;
+            const std::string name = design.MakeUniqueToolTableName(base.c_str());
+            table = made.table = design.NewNCToolTable(name.c_str(), 0);
+        }
+        if (!table)
+            return false;
+        const int count = ImportConvertedToolListFrom(*table, file.path, options.converter,
+                                                      options.mergeWithoutAsking, options.quiet);
+        if (count <= 0) {
+            if (file.interactive)
+                ShowMessage(MsgOk | MsgIconWarning, "Import NC Tool List", "Tool List Import Failed.");
+            else
+                AddLogLine("Tool List Import Failed.\n", LOG_ERROR);
+            return false;
+        }
+        made.table = nullptr;
+        options.count = count;
+        options.table = table->GetName();
+        return true;
+    }
+
+private:
+    // As the last import chose: its converter, into a new table.
+    static bool SettingsOptions(CNcToolListReadOptions& options)
+    {
+        if (ToolListConverters().empty())
+            CNCImportToolsDlg::ScanConverters();
+        std::vector<const tagTOOLCONVERTER*> offered;
+        for (const tagTOOLCONVERTER& c : ToolListConverters())
+            if (!c.text.empty())
+                offered.push_back(&c);
+        const int chosen = LastToolListConverter();
+        if (chosen < 0 || chosen >= static_cast<int>(offered.size())) {
+            AddLogLine("No tool list converter was chosen: the tool list was not read.", LOG_ERROR);
+            return false;
+        }
+        options.converter = (fs::path(ToolConverterFolder()) / offered[static_cast<std::size_t>(chosen)]->file).string();
+        options.mergeWithoutAsking = true;
+        options.quiet = true;
+        return true;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<IFormatReader> MakeNcToolListFormatReader() { return std::make_unique<CNcToolListFormatReader>(); }

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "core/TRct.h"
+#include "io/FormatOptions.h"
 #include "io/gerber/FileFormat.h"
 #include "io/nc/NcImport.h"
 
 class CLayer;
 class CLayerTable;
 class CNCToolTable;
+class IFormatReader;
 
 constexpr const char* kNewToolTable = "<New Table>";
 
@@ -176,3 +178,22 @@ private:
 
 // File > Import > NC Tool List: 1 when tools were imported, else 0. show returns false for Cancel.
 int ImportNCToolList(CLayerTable& design, const std::function<bool(CNCImportToolsDlg&)>& show);
+
+// The options of the reader "NC Tool List" (kind Tables): a foreign tool list read through a
+// converter description into a tool table of the design. Without options it reads with the last
+// converter chosen into a new table, merging without asking. A failed read is shown in a box when
+// the request is interactive, else logged.
+class CNcToolListReadOptions final : public CFormatOptions {
+public:
+    std::string converter;  // the description's path
+    std::string destination = kNewToolTable;  // a table's name, or a new one
+    std::string newTableName;  // the new table's name before it is made unique; empty: the list's
+    bool mergeWithoutAsking = false;  // into a table that holds tools already
+    bool quiet = false;
+    // What the read did: the tools read and the table they went into.
+    mutable int count = 0;
+    mutable std::string table;
+};
+
+// Registered in the program's format registry by the composition root: the reader "NC Tool List".
+std::unique_ptr<IFormatReader> MakeNcToolListFormatReader();

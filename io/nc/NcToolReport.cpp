@@ -7,12 +7,15 @@
 #include "io/nc/NcToolListModel.h"
 
 #include "appsvc/Env.h"
+#include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Units.h"
+#include "io/FormatWriter.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
+#include "platform/AtomicFile.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -122,7 +125,7 @@ std::string TotalUsesLine(long total)
     return buf;
 }
 
-std::string ToolUseReportText(CLayerTable& design, CNCToolTable* table, int type, int layer)
+std::string ToolUseReportText(const CLayerTable& design, const CNCToolTable* table, int type, int layer)
 {
     const char* word = TypeWord(type);
     std::string text;
@@ -130,25 +133,27 @@ std::string ToolUseReportText(CLayerTable& design, CNCToolTable* table, int type
     char buf[400];
     if (layer >= 0) {
         CLayer* l = design.GetLayer(layer);
-        CNCToolTable* tools = l ? l->GetNCToolTable() : nullptr;
+        const CNCToolTable* tools = l ? l->GetNCToolTable() : nullptr;
         if (!tools) {
             std::snprintf(buf, sizeof buf, "Specified layer, %d, is not an NC layer.", layer + 1);
             ShowMessage(MsgOk | MsgIconInformation, "Note", buf);
             return {};
         }
-        tools->CountToolHitsOnLayer(*l, type);
+        CNCToolTable counted(*tools);
+        counted.CountToolHitsOnLayerOf(*l, type, *tools);
         std::snprintf(buf, sizeof buf, "Layer %d: %s\n", layer + 1, l->GetName());
-        text = ReportHead((std::string(word) + " Tool Use Report\n").c_str(), buf) + ToolTableBlock(*tools);
-        total = tools->TotalHits();
+        text = ReportHead((std::string(word) + " Tool Use Report\n").c_str(), buf) + ToolTableBlock(counted);
+        total = counted.TotalHits();
         if (total == 0) {
             std::snprintf(buf, sizeof buf, "No %s data found on specified layer.", word);
             ShowMessage(MsgOk | MsgIconInformation, "Note", buf);
             return {};
         }
     } else if (table) {
-        table->CountToolHits(design, type);
-        text = ReportHead((std::string("Tool Table ") + word + " Use Report\n").c_str(), "") + ToolTableBlock(*table);
-        total = table->TotalHits();
+        CNCToolTable counted(*table);
+        counted.CountToolHitsOf(design, type, *table);
+        text = ReportHead((std::string("Tool Table ") + word + " Use Report\n").c_str(), "") + ToolTableBlock(counted);
+        total = counted.TotalHits();
         if (total == 0) {
             std::snprintf(buf, sizeof buf, "No %s data found on any layer using table %s.", word,
                           table->GetName().c_str());
@@ -158,10 +163,11 @@ std::string ToolUseReportText(CLayerTable& design, CNCToolTable* table, int type
     } else {
         text = ReportHead((std::string("Combined ") + word + " Tool Use Report\n").c_str(), "");
         for (const auto& t : design.ToolTables())
-            if (CNCToolTable* tools = t->Self()) {
-                tools->CountToolHits(design, type);
-                text += ToolTableBlock(*tools);
-                total += tools->TotalHits();
+            if (const CNCToolTable* tools = t->Self()) {
+                CNCToolTable counted(*tools);
+                counted.CountToolHitsOf(design, type, *tools);
+                text += ToolTableBlock(counted);
+                total += counted.TotalHits();
             }
         if (total == 0) {
             std::snprintf(buf, sizeof buf, "No %s data found on any layer.", word);
@@ -170,6 +176,21 @@ std::string ToolUseReportText(CLayerTable& design, CNCToolTable* table, int type
         }
     }
     return text + TotalUsesLine(total);
+}
+
+void CountReportHits(CLayerTable& design, CNCToolTable* table, int type, int layer)
+{
+    if (layer >= 0) {
+        CLayer* l = design.GetLayer(layer);
+        if (CNCToolTable* tools = l ? l->GetNCToolTable() : nullptr)
+            tools->CountToolHitsOnLayer(*l, type);
+    } else if (table) {
+        table->CountToolHits(design, type);
+    } else {
+        for (const auto& t : design.ToolTables())
+            if (CNCToolTable* tools = t->Self())
+                tools->CountToolHits(design, type);
+    }
 }
 
 void CNCToolReportList::Fill(CLayerTable& design, const std::vector<CNCToolTable*>& tables, int type, int layer)
@@ -229,3 +250,42 @@ void CNCToolReportList::SortBy(int column)
     std::stable_sort(m_rows.begin(), m_rows.end() - 1,
                      [&](const auto& a, const auto& b) { return m_descending ? less(b, a) : less(a, b); });
 }
+
+namespace {
+
+class CNcToolListFormatWriter final : public IFormatWriter {
+public:
+    std::string_view Name() const override { return "NC Tool List"; }
+    std::vector<std::string> Extensions() const override
+    {
+        std::vector<std::string> list = SplitExtensionList(GetDesignEnv().Extensions.Lists[kExtReport]);
+        if (list.empty())
+            list.push_back("rep");
+        return list;
+    }
+    bool Write(const CLayerTable& design, const WriteRequest& request) override
+    {
+        const auto* given = FormatOptionsAs<CNcToolReportOptions>(request.options);
+        CNcToolReportOptions own;
+        if (!given) {
+            own.table = GetDesignEnv().ApReport.Table;
+            own.layer = GetDesignEnv().ApReport.Layer;
+        }
+        const CNcToolReportOptions& options = given ? *given : own;
+        options.error.clear();
+        const CNCToolTable* table = nullptr;
+        if (!options.table.empty() && !(table = design.FindNCToolTable(options.table.c_str()))) {
+            options.error = "the design has no tool table " + options.table;
+        } else if (WriteFileAtomically(request.path, ToolUseReportText(design, table, options.type, options.layer),
+                                       &options.error)) {
+            return true;
+        }
+        if (!given)
+            AddLogLine("The tool report " + request.path + " was not written: " + options.error, LOG_ERROR);
+        return false;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<IFormatWriter> MakeNcToolListFormatWriter() { return std::make_unique<CNcToolListFormatWriter>(); }

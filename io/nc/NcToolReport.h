@@ -3,11 +3,15 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "io/FormatOptions.h"
+
 class CLayerTable;
+class IFormatWriter;
 class CNCTool;
 class CNCToolTable;
 
@@ -30,8 +34,26 @@ std::string ToolTableBlock(const CNCToolTable& table);
 std::string TotalUsesLine(long total);
 
 // The report text: the layer's (layer >= 0), else the table's, else all tables'; empty when
-// nothing was used (the box that says so is shown).
-std::string ToolUseReportText(CLayerTable& design, CNCToolTable* table, int type, int layer);
+// nothing was used (the box that says so is shown). The hits are counted into copies of the
+// tables: the design is not changed.
+std::string ToolUseReportText(const CLayerTable& design, const CNCToolTable* table, int type, int layer);
+// The same counts into the design's own tables, where the tool data and the tree show them after a
+// report; says nothing.
+void CountReportHits(CLayerTable& design, CNCToolTable* table, int type, int layer);
+
+// The options of the writer "NC Tool List": the report of ToolUseReportText. Without options it
+// writes the report the environment's table and layer name, over every tool, and logs a failed
+// write. With options a failed write is left to the caller, which says so in its own words.
+class CNcToolReportOptions final : public CFormatOptions {
+public:
+    int type = kNcReportAll;
+    std::string table;  // a table's name; empty: the layer's table or all tables
+    int layer = -1;
+    mutable std::string error;  // why the file was not written
+};
+
+// Registered in the program's format registry by the composition root: the writer "NC Tool List".
+std::unique_ptr<IFormatWriter> MakeNcToolListFormatWriter();
 
 // The report dialog's list: rows of texts, the last one "Totals:".
 class CNCToolReportList {

@@ -1244,21 +1244,25 @@ void CNCToolTable::AddPatternHits(int filter)
         m_tools[i]->hitCount += extra[i];
 }
 
-void CNCToolTable::CountToolHits(const CLayerTable& layers, int filter)
+void CNCToolTable::CountToolHits(const CLayerTable& layers, int filter) { CountToolHitsOf(layers, filter, *this); }
+
+void CNCToolTable::CountToolHitsOnLayer(CLayer& layer, int filter) { CountToolHitsOnLayerOf(layer, filter, *this); }
+
+void CNCToolTable::CountToolHitsOf(const CLayerTable& layers, int filter, const INcToolTable& source)
 {
     ClearHitCounts();
     for (int i = 0; i < layers.GetCount(); ++i) {
         CLayer* l = layers.GetLayer(i);
-        if (l && l->GetToolTableEntry() == this)
+        if (l && l->GetToolTableEntry() == &source)
             AddLayerHits(*this, *l, filter);
     }
     AddPatternHits(filter);
 }
 
-void CNCToolTable::CountToolHitsOnLayer(CLayer& layer, int filter)
+void CNCToolTable::CountToolHitsOnLayerOf(CLayer& layer, int filter, const INcToolTable& source)
 {
     ClearHitCounts();
-    if (layer.GetToolTableEntry() != this)
+    if (layer.GetToolTableEntry() != &source)
         return;
     AddLayerHits(*this, layer, filter);
     AddPatternHits(filter);

@@ -225,6 +225,9 @@ public:
     // --- hits and patterns
     void CountToolHits(const CLayerTable& layers, int filter);
     void CountToolHitsOnLayer(CLayer& layer, int filter);
+    // The same counts of the layers that use source (a table this one is a copy of).
+    void CountToolHitsOf(const CLayerTable& layers, int filter, const INcToolTable& source);
+    void CountToolHitsOnLayerOf(CLayer& layer, int filter, const INcToolTable& source);
     int CountPatternHitsOfTool(int number, int filter) const;
     void RefreshAllPatterns();
 

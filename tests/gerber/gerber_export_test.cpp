@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "apertures/ApShapes.h"
@@ -14,9 +15,12 @@
 #include "appsvc/Options.h"
 #include "appsvc/StatusServices.h"
 #include "core/Session.h"
+#include "io/FormatRegistry.h"
+#include "io/FormatWriter.h"
 #include "io/gerber/GerberExport.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/FormatDialogs.h"
+#include "io/gerber/GerberReader.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -392,6 +396,53 @@ TEST_F(GerberExportTest, TheCommandWritesTheChosenLayersWithProgress)
     EXPECT_EQ(1, bar.destroyed);
     EXPECT_EQ((std::vector<int>{100}), bar.positions);
     SetStatusBar(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Through the writer "Gerber", the window's run and the one-layer write give the bytes the marked
+// run gives, keep the layers they write in their own state and leave the design's marks as they
+// were; the layers written come back to the caller.
+TEST_F(GerberExportTest, RegistryWritesCompositesWithoutTouchingTheMarks)
+{
+    MakeComposite();
+    CFormatRegistry formats;
+    ASSERT_TRUE(formats.AddWriter(MakeGerberFormatWriter()));
+    const fs::path marked = fs::path(Folder()) / "marked";
+    fs::create_directories(marked);
+    for (int n : {3, 4, 5})
+        Layer(n)->exportMark = 1;
+    ASSERT_TRUE(ExportGerberLayers(Design(), format, marked.string()));
+    const std::string expected = Slurp(marked / "comp.gbr");
+    ASSERT_NE(std::string::npos, expected.find("%LPC*%"));
+    for (int n : {3, 4, 5})
+        EXPECT_EQ(0, Layer(n)->exportMark) << n;
+
+    struct Case {
+        const char* folder;
+        bool windowRun;
+        std::vector<int> layers;
+    } const cases[] = {{"window", true, {3, 4, 5}}, {"single", false, {3}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const fs::path folder = fs::path(Folder()) / c.folder;
+        fs::create_directories(folder);
+        Layer(0)->exportMark = 1;  // a mark the write has no business with
+        CGerberExportRequest gerber;
+        gerber.format = &format;
+        gerber.windowRun = c.windowRun;
+        gerber.folder = folder.string();
+        WriteRequest request{c.windowRun ? folder.string() : (folder / "comp.gbr").string(), c.layers, &gerber};
+        const CLayerTable& design = Design();
+        ASSERT_TRUE(formats.Export("Gerber", design, request));
+        EXPECT_EQ(expected, Slurp(folder / "comp.gbr"));
+        EXPECT_EQ((std::set<int>{3, 4, 5}), std::set<int>(gerber.written.begin(), gerber.written.end()));
+        EXPECT_EQ(1, Layer(0)->exportMark);
+        for (int n : {3, 4, 5})
+            EXPECT_EQ(0, Layer(n)->exportMark) << n;
+    }
 }
 
 }  // namespace

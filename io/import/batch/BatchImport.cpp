@@ -552,25 +552,29 @@ private:
             return it->second;
         const ImportFileRecord& list = m_map.records[static_cast<std::size_t>(index)];
         ReportImportStep("Tool List", list.name);
-        const std::string name = m_table.MakeUniqueToolTableName(WithoutFolderAndExtension(list.name).c_str());
-        CNCToolTable* tools = m_table.NewNCToolTable(name.c_str(), 0);
         const std::vector<tagTOOLCONVERTER>& converters = ToolListConverters();
-        int count = 0;
-        if (tools && list.format.dialect >= 0 && list.format.dialect < static_cast<int>(converters.size())) {
-            const std::string description =
-                (std::filesystem::path(ToolConverterFolder()) /
-                 converters[static_cast<std::size_t>(list.format.dialect)].file)
-                    .string();
-            count = ImportConvertedToolListFrom(*tools, PathOf(list.name), description, true,
-                                                GetDesignEnv().ImportWarnings != 0);
-        }
-        if (count <= 0) {
+        if (list.format.dialect < 0 || list.format.dialect >= static_cast<int>(converters.size())) {
             AddLogLine("Tool List Import Failed.\n", LOG_ERROR);
-            if (tools)
-                m_table.DeleteNCToolTable(tools);
             return nullptr;
         }
-        AddLogLine(std::to_string(count) + " tools imported into table " + name + ".\n", LOG_INFORMATION);
+        // Into a new table named after the list; the reader logs a list that gave no tool.
+        CNcToolListReadOptions options;
+        options.converter = (std::filesystem::path(ToolConverterFolder()) /
+                             converters[static_cast<std::size_t>(list.format.dialect)].file)
+                                .string();
+        options.newTableName = WithoutFolderAndExtension(list.name);
+        options.mergeWithoutAsking = true;
+        options.quiet = GetDesignEnv().ImportWarnings != 0;
+        FileProbe request;
+        request.path = PathOf(list.name);
+        request.options = &options;
+        CNCToolTable* tools = FileFormats().Import("NC Tool List", request, m_table, OpenRefusal::Reader)
+            ? m_table.FindNCToolTable(options.table.c_str())
+            : nullptr;
+        if (!tools)
+            return nullptr;
+        AddLogLine(std::to_string(options.count) + " tools imported into table " + options.table + ".\n",
+                   LOG_INFORMATION);
         m_toolTables[index] = tools;
         return tools;
     }
