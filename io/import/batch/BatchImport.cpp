@@ -418,7 +418,7 @@ private:
             request.path = path;
             request.layer = IndexOfLayer(m_table, layer);
             request.options = &gerber;
-            CFormatRegistry::ImportWith(GerberLayerReader(), request, m_table, OpenRefusal::Reader);
+            FileFormats().Import(kGerberLayerReader, request, m_table, OpenRefusal::Reader);
             DestroyGerberReaderState(state);
             if (gerber.thrown)
                 std::rethrow_exception(gerber.thrown);
@@ -622,7 +622,7 @@ private:
         request.path = PathOf(layer.File);
         request.layer = n;
         request.options = &nc;
-        CFormatRegistry::ImportWith(NcLayerReader(), request, m_table, OpenRefusal::Reader);
+        FileFormats().Import(kNcLayerReader, request, m_table, OpenRefusal::Reader);
         if (nc.thrown)
             std::rethrow_exception(nc.thrown);
         const bool read = nc.read;

@@ -117,14 +117,14 @@ void RecordAdded(CLayer& layer, int64_t from)
 
 // The file onto the layer with the reader, through the registry's guard; the options say how the
 // read went.
-void ReadLayerFile(IFormatReader& reader, const std::string& path, CLayerTable& design, CLayer& layer,
+void ReadLayerFile(std::string_view reader, const std::string& path, CLayerTable& design, CLayer& layer,
                    const CFormatOptions& options)
 {
     FileProbe request;
     request.path = path;
     request.layer = IndexOfLayer(design, layer);
     request.options = &options;
-    CFormatRegistry::ImportWith(reader, request, design, OpenRefusal::Reader);
+    FileFormats().Import(reader, request, design, OpenRefusal::Reader);
 }
 
 void ShowAbort(const CCommandAbortException& e)
@@ -171,7 +171,7 @@ bool LoadPendingImport(CLayerTable& design, CLayer& layer, bool undo, int /*opti
                 nc.toolTable = tools;
                 nc.options = options;
                 nc.callerCleansUp = true;
-                ReadLayerFile(NcLayerReader(), path, design, layer, nc);
+                ReadLayerFile(kNcLayerReader, path, design, layer, nc);
                 if (nc.thrown)
                     std::rethrow_exception(nc.thrown);
                 read = nc.read;
@@ -198,7 +198,7 @@ bool LoadPendingImport(CLayerTable& design, CLayer& layer, bool undo, int /*opti
                     CGerberLayerReadOptions gerber;
                     gerber.progress = [bar](int pos) { SetProgressPos(bar, pos); };
                     gerber.callerCleansUp = true;
-                    ReadLayerFile(GerberLayerReader(), path, design, layer, gerber);
+                    ReadLayerFile(kGerberLayerReader, path, design, layer, gerber);
                     if (gerber.thrown)
                         std::rethrow_exception(gerber.thrown);
                     // A cut or empty file (the reader said so) is not taken in part.
