@@ -22,6 +22,7 @@
 #include "appsvc/ServicePorts.h"
 #include "appsvc/Units.h"
 #include "core/Log.h"
+#include "core/Port.h"
 #include "core/Quoting.h"
 #include "core/Viewport.h"
 #include "layers/Layer.h"
@@ -214,14 +215,14 @@ CMarkerLayer& InfoMarkers()
     return *markers;
 }
 
-IStencilKindNames* g_kindNames = nullptr;
+class CNumberedKindNames final : public IStencilKindNames {
+public:
+    std::string KindName(int kind) override { return "Kind " + std::to_string(kind); }
+};
 
-std::string KindName(int kind)
-{
-    if (g_kindNames)
-        return g_kindNames->KindName(kind);
-    return "Kind " + std::to_string(kind);
-}
+constinit TPort<IStencilKindNames, CNumberedKindNames> kindNamesPort;
+
+std::string KindName(int kind) { return kindNamesPort.Get().KindName(kind); }
 
 std::string AreaText(double v)
 {
@@ -347,7 +348,7 @@ std::string DescribeReplacedItem(const tagSTENCILREPLACED& r)
 
 IStencilKindNames::~IStencilKindNames() = default;
 
-void SetStencilKindNames(IStencilKindNames* names) { g_kindNames = names; }
+void SetStencilKindNames(IStencilKindNames* names) { kindNamesPort.Install(names); }
 
 const CLayer* StencilInfoMarkerLayer() { return InfoMarkers().Get(false); }
 

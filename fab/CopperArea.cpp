@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <new>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -21,6 +23,7 @@
 #include "appsvc/StatusServices.h"
 #include "appsvc/Units.h"
 #include "core/Exceptions.h"
+#include "core/Port.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -33,7 +36,16 @@
 
 namespace {
 
-ICopperAreaDraw* g_copperDraw = nullptr;
+class CNoCopperAreaDraw final : public ICopperAreaDraw {
+public:
+    void DrawLayer(CLayer&, tagCOPPERBAND&) override {}
+    void FillPolygon(CLayer&, const CPolygon&, tagCOPPERBAND&) override {}
+    void CutHoles(CLayer&, const std::vector<tagCOPPERHOLE>&, tagCOPPERBAND&) override {}
+    std::unique_ptr<CCopperDrills> BuildDrills(CLayerTable&, int) override { return nullptr; }
+    int BytesPerPixel() const override { return 1; }
+};
+
+constinit TPort<ICopperAreaDraw, CNoCopperAreaDraw> copperDrawPort;
 
 constexpr double kDbPerInch = 2540000.0;
 
@@ -165,8 +177,8 @@ public:
 
 CCopperDrills::~CCopperDrills() = default;
 ICopperAreaDraw::~ICopperAreaDraw() = default;
-void SetCopperAreaDraw(ICopperAreaDraw* draw) { g_copperDraw = draw; }
-ICopperAreaDraw* GetCopperAreaDraw() { return g_copperDraw; }
+void SetCopperAreaDraw(ICopperAreaDraw* draw) { copperDrawPort.Install(draw); }
+ICopperAreaDraw* GetCopperAreaDraw() { return copperDrawPort.IsInstalled() ? &copperDrawPort.Get() : nullptr; }
 
 int CopperAreaResolution(int requested) { return std::clamp(requested, kCopperAreaMinDpi, kCopperAreaMaxDpi); }
 
@@ -306,7 +318,7 @@ double CCopperArea::CopperAreaOfLayer(const TRct<int>* window)
     m_rect = MeasuredRect(window, layers, holes);
     if (m_rect.IsEmpty() || m_rect.Width() <= 0 || m_rect.Height() <= 0)
         return 0;
-    ICopperAreaDraw* draw = g_copperDraw;
+    ICopperAreaDraw* draw = GetCopperAreaDraw();
     if (!draw)
         throw std::runtime_error("Copper Area: no drawing available.");
     tagCOPPERBANDPLAN plan;
@@ -492,7 +504,7 @@ tagCOPPERAREARESULT RunCopperArea(CLayerTable& table, int layer, const TRct<int>
     AddTimedLogLine("Begin Copper Area Calculation", LOG_INFORMATION);
     StartCopperAreaReport(result.report, designName);
     try {
-        ICopperAreaDraw* draw = g_copperDraw;
+        ICopperAreaDraw* draw = GetCopperAreaDraw();
         // The holes cut the copper only when the drill information is used.
         std::unique_ptr<CCopperDrills> drills;
         if (settings.UseDrill && draw) {

@@ -11,6 +11,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
 #include "appsvc/WindowPlacement.h"
+#include "core/Port.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -26,7 +27,12 @@ constexpr const char* kPlaceKey = "PanelLayreMappingDialogPos";
 // Layer names are cut to this many characters.
 constexpr std::size_t kMaxMappedName = 260;
 
-IImageLayerMapWindow* g_window = nullptr;
+class CNoImageLayerMapWindow final : public IImageLayerMapWindow {
+public:
+    bool ShowImageLayerMap(CPanelLyrMapDlg&) override { return false; }
+};
+
+constinit TPort<IImageLayerMapWindow, CNoImageLayerMapWindow> imageLayerMapPort;
 
 // The copy-names warning: switched off for the rest of the run by its check box.
 struct tagCOPYNAMESASK {
@@ -86,17 +92,17 @@ private:
 
 IImageLayerMapWindow::~IImageLayerMapWindow() = default;
 
-void SetImageLayerMapWindow(IImageLayerMapWindow* window) { g_window = window; }
+void SetImageLayerMapWindow(IImageLayerMapWindow* window) { imageLayerMapPort.Install(window); }
 
 bool RunImageLayerMapDialog(CImageLyrMap& map, CLayerTable* panel)
 {
-    if (!g_window) {
+    if (!imageLayerMapPort.IsInstalled()) {
         AddLogLine("Image Layer Map: no window to show it; the layer mapping was left as it is.", LOG_WARNING);
         return false;
     }
     CPanelLyrMapDlg dialog(map, panel);
     dialog.OnInitDialog();
-    return g_window->ShowImageLayerMap(dialog);
+    return imageLayerMapPort.Get().ShowImageLayerMap(dialog);
 }
 
 CPanelLyrMapDlg::CPanelLyrMapDlg(CImageLyrMap& map, CLayerTable* panel) : m_map(map), m_panel(panel), m_working(map)

@@ -6,6 +6,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Units.h"
+#include "core/Port.h"
 #include "layers/Layer.h"
 #include "layers/LayerRanges.h"
 #include "layers/LayerTable.h"
@@ -176,9 +177,19 @@ bool CDrawToFlashAutoDlg::Ok()
 }
 
 namespace {
-IAutoDrawToFlashWindow* g_autoDrawToFlashWindow = nullptr;
-}
+
+class CNoAutoDrawToFlashWindow final : public IAutoDrawToFlashWindow {
+public:
+    bool Run(CDrawToFlashAutoDlg&) override { return false; }
+};
+
+constinit TPort<IAutoDrawToFlashWindow, CNoAutoDrawToFlashWindow> autoDrawToFlashPort;
+
+}  // namespace
 
 IAutoDrawToFlashWindow::~IAutoDrawToFlashWindow() = default;
-void SetAutoDrawToFlashWindow(IAutoDrawToFlashWindow* window) { g_autoDrawToFlashWindow = window; }
-IAutoDrawToFlashWindow* GetAutoDrawToFlashWindow() { return g_autoDrawToFlashWindow; }
+void SetAutoDrawToFlashWindow(IAutoDrawToFlashWindow* window) { autoDrawToFlashPort.Install(window); }
+IAutoDrawToFlashWindow* GetAutoDrawToFlashWindow()
+{
+    return autoDrawToFlashPort.IsInstalled() ? &autoDrawToFlashPort.Get() : nullptr;
+}

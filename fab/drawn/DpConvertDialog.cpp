@@ -9,11 +9,17 @@
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Units.h"
+#include "core/Port.h"
 #include "platform/Settings.h"
 
 namespace {
 
-IDpConvertWindow* g_dpConvertWindow = nullptr;
+class CNoDpConvertWindow final : public IDpConvertWindow {
+public:
+    bool Run(CDpConvertDialog&) override { return false; }
+};
+
+constinit TPort<IDpConvertWindow, CNoDpConvertWindow> dpConvertPort;
 
 void DpcDialogWarning(const char* text) { ShowMessage(48, "Warning", text); }
 
@@ -27,8 +33,8 @@ std::string DpcPercent(double v)
 }  // namespace
 
 IDpConvertWindow::~IDpConvertWindow() = default;
-void SetDpConvertWindow(IDpConvertWindow* window) { g_dpConvertWindow = window; }
-IDpConvertWindow* GetDpConvertWindow() { return g_dpConvertWindow; }
+void SetDpConvertWindow(IDpConvertWindow* window) { dpConvertPort.Install(window); }
+IDpConvertWindow* GetDpConvertWindow() { return dpConvertPort.IsInstalled() ? &dpConvertPort.Get() : nullptr; }
 
 CDpConvertDialog::CDpConvertDialog(const tagDPC& s, const CApertureList& apertures, double intrinsicPercent)
     : method(s.Method), replaceRotated(s.ReplaceRotated != 0), useNets(s.UseNets != 0),

@@ -3,10 +3,19 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <vector>
+
+#include "core/Port.h"
 
 namespace {
 
-IDrawnPadImage* g_drawnPadImage = nullptr;
+class CNoDrawnPadImage final : public IDrawnPadImage {
+public:
+    void DrawItems(CLayer&, const std::vector<const CDbItem*>&, tagDRAWNPADIMAGE&) override {}
+    int BytesPerPixel() const override { return 1; }
+};
+
+constinit TPort<IDrawnPadImage, CNoDrawnPadImage> drawnPadImagePort;
 
 constexpr double kDrawnPadUnitsPerInch = 2540000.0;
 
@@ -21,8 +30,8 @@ int DrawnPadSide(int length, int resolution)
 
 IDrawnPadImage::~IDrawnPadImage() = default;
 
-void SetDrawnPadImage(IDrawnPadImage* draw) { g_drawnPadImage = draw; }
-IDrawnPadImage* GetDrawnPadImage() { return g_drawnPadImage; }
+void SetDrawnPadImage(IDrawnPadImage* draw) { drawnPadImagePort.Install(draw); }
+IDrawnPadImage* GetDrawnPadImage() { return drawnPadImagePort.IsInstalled() ? &drawnPadImagePort.Get() : nullptr; }
 
 int DrawnPadResolution(int tolerance)
 {

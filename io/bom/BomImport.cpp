@@ -14,6 +14,7 @@
 #include "appsvc/Options.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartRecord.h"
+#include "core/Port.h"
 #include "core/Session.h"
 #include "io/convert/AcrEngine.h"
 #include "io/convert/AcrFrontEnd.h"
@@ -58,13 +59,13 @@ std::string ConverterDisplayName(std::ifstream& in)
     return name + " " + version;
 }
 
-IBomImportDialogs* g_dialogs = nullptr;
-
 class CHeadlessBomImportDialogs final : public IBomImportDialogs {
 public:
     bool ShowImportFile(CImportBomFileModel& model) override { return model.Ok(); }
     void ShowResults(CImportBomResultsModel&) override {}
 };
+
+constinit TPort<IBomImportDialogs, CHeadlessBomImportDialogs> bomDialogsPort;
 
 std::string PartDeviceText(const CPartBlock& part, std::string CDevice::*field)
 {
@@ -338,13 +339,9 @@ BomMatch MatchBomParts(CLayerTable& design, const std::vector<CBOMPart>& entries
 
 IBomImportDialogs::~IBomImportDialogs() = default;
 
-IBomImportDialogs& BomImportDialogs()
-{
-    static CHeadlessBomImportDialogs headless;
-    return g_dialogs ? *g_dialogs : headless;
-}
+IBomImportDialogs& BomImportDialogs() { return bomDialogsPort.Get(); }
 
-void SetBomImportDialogs(IBomImportDialogs* dialogs) { g_dialogs = dialogs; }
+void SetBomImportDialogs(IBomImportDialogs* dialogs) { bomDialogsPort.Install(dialogs); }
 
 CImportBomFileModel::CImportBomFileModel()
 {

@@ -6,6 +6,7 @@
 #include "appsvc/LogList.h"
 #include "appsvc/Options.h"
 #include "assembly/bom/CentroidRecords.h"
+#include "core/Port.h"
 #include "core/Session.h"
 #include "io/convert/AcrFrontEnd.h"
 #include "io/convert/PartConverterEditor.h"
@@ -62,19 +63,15 @@ public:
     }
 };
 
-ICentroidImportDialogs* g_centroidDialogs = nullptr;
+constinit TPort<ICentroidImportDialogs, CHeadlessCentroidDialogs> centroidDialogsPort;
 
 }  // namespace
 
 ICentroidImportDialogs::~ICentroidImportDialogs() = default;
 
-ICentroidImportDialogs& CentroidImportDialogs()
-{
-    static CHeadlessCentroidDialogs headless;
-    return g_centroidDialogs ? *g_centroidDialogs : headless;
-}
+ICentroidImportDialogs& CentroidImportDialogs() { return centroidDialogsPort.Get(); }
 
-void SetCentroidImportDialogs(ICentroidImportDialogs* dialogs) { g_centroidDialogs = dialogs; }
+void SetCentroidImportDialogs(ICentroidImportDialogs* dialogs) { centroidDialogsPort.Install(dialogs); }
 
 CUseCentroidFileModel::CUseCentroidFileModel()
 {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/Port.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DrillItems.h"
@@ -19,7 +20,13 @@ INcPatternItems::~INcPatternItems() = default;
 
 namespace {
 
-INcPatternItems* g_patternItems = nullptr;
+// Without a provider no tool has a pattern, so nothing explodes into one.
+class CNoNcPatternItems final : public INcPatternItems {
+public:
+    bool AddPatternItems(CLayer&, const CNCToolTable&, int, const TPt<int>&, int) override { return false; }
+};
+
+constinit TPort<INcPatternItems, CNoNcPatternItems> patternItemsPort;
 
 constexpr double kConvertPi = 3.14159265358979323846;
 
@@ -275,9 +282,9 @@ bool ExplodeNCItem(CDbItem* item)
         CNCTool* tool = PatternToolOf(*item);
         CNCToolTable* table = ToolTableOf(*item);
         const auto* drill = static_cast<const CDbNC*>(item);
-        if (!tool || !table || !g_patternItems ||
-            !g_patternItems->AddPatternItems(*layer, *table, tool->number, item->GetLocation(),
-                                             drill->GetPlating() == 2 ? 2 : 1))
+        if (!tool || !table ||
+            !patternItemsPort.Get().AddPatternItems(*layer, *table, tool->number, item->GetLocation(),
+                                                    drill->GetPlating() == 2 ? 2 : 1))
             return false;
         return layer->DeleteItem(item, true, false, false);
     }
@@ -403,4 +410,4 @@ int SetCompensationOnList(const std::vector<CDbItem*>& items, int side, int& tot
     return changed;
 }
 
-void SetNcPatternItems(INcPatternItems* port) { g_patternItems = port; }
+void SetNcPatternItems(INcPatternItems* port) { patternItemsPort.Install(port); }

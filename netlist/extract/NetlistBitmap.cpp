@@ -16,6 +16,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "core/Exceptions.h"
+#include "core/Port.h"
 #include "geom/PointOps.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -33,7 +34,13 @@
 
 namespace {
 
-INetlistBitmapDraw* g_bitmapDraw = nullptr;
+class CNoNetlistBitmapDraw final : public INetlistBitmapDraw {
+public:
+    void DrawLayerItems(CLayer&, const tagNETBITMAPVIEW&) override {}
+    void DrawOneItem(const CDbItem&, CLayer&, bool, const tagNETBITMAPVIEW&) override {}
+};
+
+constinit TPort<INetlistBitmapDraw, CNoNetlistBitmapDraw> bitmapDrawPort;
 
 constexpr double kUnitsPerInch = 2540000.0;
 const char* const kBitmapMaxNetsText = "Max number of nets reached during Netlist Generation.";
@@ -117,8 +124,8 @@ bool HasUnlabelled(const T* pixels)
 
 INetlistBitmapDraw::~INetlistBitmapDraw() = default;
 
-void SetNetlistBitmapDraw(INetlistBitmapDraw* draw) { g_bitmapDraw = draw; }
-INetlistBitmapDraw* GetNetlistBitmapDraw() { return g_bitmapDraw; }
+void SetNetlistBitmapDraw(INetlistBitmapDraw* draw) { bitmapDrawPort.Install(draw); }
+INetlistBitmapDraw* GetNetlistBitmapDraw() { return bitmapDrawPort.IsInstalled() ? &bitmapDrawPort.Get() : nullptr; }
 
 int NetlistBitmapResolution(const CLayer& layer, int requested)
 {
@@ -144,7 +151,7 @@ const CApertureRasters::tagRASTER* CApertureRasters::Get(const CDbItem& flash, C
         return nullptr;
     const auto& g = static_cast<const CDbGerber&>(flash);
     const CAperture* ap = g.IsDCodeDefined() ? g.GetItemAperture() : nullptr;
-    if (!ap || !g_bitmapDraw)
+    if (!ap || !bitmapDrawPort.IsInstalled())
         return nullptr;
     if (resolution != m_resolution) {
         Free();
@@ -177,7 +184,7 @@ const CApertureRasters::tagRASTER* CApertureRasters::Get(const CDbItem& flash, C
     view.window.x2 = view.window.x1 + RoundToInt(raster->width / scale);
     view.window.y2 = view.window.y1 + RoundToInt(raster->height / scale);
     view.limits = view.window;
-    g_bitmapDraw->DrawOneItem(flash, layer, true, view);
+    bitmapDrawPort.Get().DrawOneItem(flash, layer, true, view);
     raster->bits.resize(static_cast<size_t>(raster->width) * raster->height);
     for (int y = 0; y < raster->height; ++y)
         for (int x = 0; x < raster->width; ++x)
@@ -478,7 +485,7 @@ void TNetlistBitmap<T>::DrawBand(const TRct<int>& band, int number)
         view.listedSlots = &m_bandSlots[static_cast<size_t>(number)];
     // Items that take their nets afterwards are no copper here, so that they join nothing.
     view.leaveOut = m_skip;
-    g_bitmapDraw->DrawLayerItems(m_layer, view);
+    bitmapDrawPort.Get().DrawLayerItems(m_layer, view);
     if (m_negative)
         m_raster->Invert();
     if (!m_drills)
@@ -515,7 +522,7 @@ void TNetlistBitmap<T>::DrawBand(const TRct<int>& band, int number)
         m_raster->Ellipse(CRect(col - r, row - r, col + r + 1, row + r + 1));
     }
     for (const tagMILL& m : mills)
-        g_bitmapDraw->DrawOneItem(*m.item, *m.nc, m.plated, view);
+        bitmapDrawPort.Get().DrawOneItem(*m.item, *m.nc, m.plated, view);
 }
 
 template <typename T>
@@ -844,7 +851,7 @@ void TNetlistBitmap<T>::LabelUnreached()
 template <typename T>
 bool TNetlistBitmap<T>::Generate()
 {
-    if (!g_bitmapDraw)
+    if (!bitmapDrawPort.IsInstalled())
         throw CCommandAbortException("Unknown exception failure during Netlist Generation.", "Warning");
     const tagTRUESIZE trueSize;
     m_negative = m_layer.Type == LT_PLANE_NEG;

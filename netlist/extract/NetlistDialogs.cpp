@@ -7,6 +7,7 @@
 
 #include "appsvc/CommandSettings.h"
 #include "appsvc/Messages.h"
+#include "core/Port.h"
 #include "layers/Layer.h"
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
@@ -25,7 +26,7 @@ public:
     void RefreshDataTree() override {}
 };
 
-INetlistDialogs* g_netlistDialogs = nullptr;
+constinit TPort<INetlistDialogs, CDefaultNetlistDialogs> netlistDialogsPort;
 
 bool AnySetOfKind(const CLayerTable& table, int kind)
 {
@@ -52,13 +53,9 @@ bool IsBlindBuriedDrill(const CLayerTable& table, int n)
 
 INetlistDialogs::~INetlistDialogs() = default;
 
-INetlistDialogs& NetlistDialogs()
-{
-    static CDefaultNetlistDialogs fallback;
-    return g_netlistDialogs ? *g_netlistDialogs : fallback;
-}
+INetlistDialogs& NetlistDialogs() { return netlistDialogsPort.Get(); }
 
-void SetNetlistDialogs(INetlistDialogs* dialogs) { g_netlistDialogs = dialogs; }
+void SetNetlistDialogs(INetlistDialogs* dialogs) { netlistDialogsPort.Install(dialogs); }
 
 CNetlistGenerationModel::CNetlistGenerationModel(CLayerTable& table)
     : m_table(table), m_work(GetDesignEnv().Netlists[0])

@@ -5,6 +5,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Units.h"
+#include "core/Port.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerSet.h"
@@ -13,12 +14,12 @@
 
 namespace {
 
-IIpcExportDialogs* g_ipcExportDialogs = nullptr;
-
 class CDefaultIpcExportDialogs final : public IIpcExportDialogs {
 public:
     bool ShowExportOptions(CExport356ADialog& dialog) override { return dialog.Ok(); }
 };
+
+constinit TPort<IIpcExportDialogs, CDefaultIpcExportDialogs> ipcExportDialogsPort;
 
 tagNETLIST_SETTINGS*& CurrentExportSettingsSlot()
 {
@@ -266,10 +267,6 @@ bool CExport356ADialog::Ok()
 
 IIpcExportDialogs::~IIpcExportDialogs() = default;
 
-IIpcExportDialogs& IpcExportDialogs()
-{
-    static CDefaultIpcExportDialogs fallback;
-    return g_ipcExportDialogs ? *g_ipcExportDialogs : fallback;
-}
+IIpcExportDialogs& IpcExportDialogs() { return ipcExportDialogsPort.Get(); }
 
-void SetIpcExportDialogs(IIpcExportDialogs* dialogs) { g_ipcExportDialogs = dialogs; }
+void SetIpcExportDialogs(IIpcExportDialogs* dialogs) { ipcExportDialogsPort.Install(dialogs); }

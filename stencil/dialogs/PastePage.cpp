@@ -4,6 +4,7 @@
 
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/PasteShapes.h"
+#include "core/Port.h"
 #include "core/StringTable.h"
 #include "platform/Settings.h"
 #include "stencil/StencilShapeSet.h"
@@ -11,11 +12,16 @@
 
 namespace {
 
-IPasteSetByPitchWindow* g_setByPitch = nullptr;
+class CNoPasteSetByPitchWindow final : public IPasteSetByPitchWindow {
+public:
+    bool Run(PitchRuleList&, CFootPrintLibrary&, STRID) override { return false; }
+};
+
+constinit TPort<IPasteSetByPitchWindow, CNoPasteSetByPitchWindow> setByPitchPort;
 
 }  // namespace
 
-void SetPasteSetByPitchWindow(IPasteSetByPitchWindow* window) { g_setByPitch = window; }
+void SetPasteSetByPitchWindow(IPasteSetByPitchWindow* window) { setByPitchPort.Install(window); }
 
 CPastePage::CPastePage(CFootPrintLibrary& working, std::function<bool(const CDevice&)> deviceUsed)
     : m_library(working), m_list(working), m_panel(working)
@@ -87,7 +93,7 @@ bool CPastePage::SetByPitchEnabled() const { return !m_library.shapeSets.empty()
 
 bool CPastePage::SetByPitch()
 {
-    if (!SetByPitchEnabled() || g_setByPitch == nullptr)
+    if (!SetByPitchEnabled() || !setByPitchPort.IsInstalled())
         return false;
     if (!m_rulesLoaded) {
         // A missing or unreadable file leaves the list empty; the reader says why.
@@ -98,7 +104,7 @@ bool CPastePage::SetByPitch()
     // The window works on the library's sets: the page's changes go there first and come back
     // from there after.
     m_panel.CommitWorkingSet();
-    if (!g_setByPitch->Run(m_rules, m_library, m_list.ShapeSet()))
+    if (!setByPitchPort.Get().Run(m_rules, m_library, m_list.ShapeSet()))
         return false;
     m_panel.SetWorkingSet(m_panel.WorkingSetName());
     m_list.Fill(m_list.CurrentFootPrint(), m_list.CurrentDevice());

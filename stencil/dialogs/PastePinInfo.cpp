@@ -12,6 +12,7 @@
 #include "appsvc/Units.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/PasteShapes.h"
+#include "core/Port.h"
 #include "layers/LayerTable.h"
 #include "layers/StencilSteps.h"
 #include "model/GerberItems.h"
@@ -25,7 +26,13 @@
 
 namespace {
 
-IPasteGapWindows* g_gapWindows = nullptr;
+class CNoPasteGapWindows final : public IPasteGapWindows {
+public:
+    int RunFixedGap(bool, int&) override { return kGapCancel; }
+    bool RunComputeJustification(int&, int&) override { return false; }
+};
+
+constinit TPort<IPasteGapWindows, CNoPasteGapWindows> gapWindowsPort;
 int g_lastFixedGap = 50800;
 
 void PinInfoWarn(const std::string& text)
@@ -114,7 +121,7 @@ TPt<int> PlacedSize(const CAperture& ap)
 
 }  // namespace
 
-void SetPasteGapWindows(IPasteGapWindows* windows) { g_gapWindows = windows; }
+void SetPasteGapWindows(IPasteGapWindows* windows) { gapWindowsPort.Install(windows); }
 
 int& LastFixedGap() { return g_lastFixedGap; }
 
@@ -330,7 +337,7 @@ bool SetPasteFixedGap(CFootPrint& footprint, STRID shapeSet, const CPin* clicked
     if (gapA && gapA == gapB) {
         int gap = gapA->gap;
         g_lastFixedGap = gap;
-        const int answer = g_gapWindows ? g_gapWindows->RunFixedGap(true, gap) : kGapCancel;
+        const int answer = gapWindowsPort.IsInstalled() ? gapWindowsPort.Get().RunFixedGap(true, gap) : kGapCancel;
         if (answer == kGapRemove) {
             footprint.RemoveFixedGap(shapeSet, a);
             return true;
@@ -358,7 +365,7 @@ bool SetPasteFixedGap(CFootPrint& footprint, STRID shapeSet, const CPin* clicked
             return false;
     }
     int gap = g_lastFixedGap;
-    if (!g_gapWindows || g_gapWindows->RunFixedGap(false, gap) != kGapOk)
+    if (!gapWindowsPort.IsInstalled() || gapWindowsPort.Get().RunFixedGap(false, gap) != kGapOk)
         return false;
     g_lastFixedGap = gap;
     footprint.SetFixedGap(shapeSet, gap, a, b);
@@ -440,7 +447,7 @@ bool ComputePasteJustification(CPasteShapePanel& panel)
     int spacing = s.GetInt(kPastePageSection, "Compute Justification Spacing:", 2500000);
     if (method < 0 || method > 2)
         method = 0;
-    if (!g_gapWindows || !g_gapWindows->RunComputeJustification(method, spacing)) {
+    if (!gapWindowsPort.IsInstalled() || !gapWindowsPort.Get().RunComputeJustification(method, spacing)) {
         restore();
         panel.StoreShape(true);
         panel.MoveToControls();

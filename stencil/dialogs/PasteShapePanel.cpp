@@ -13,6 +13,7 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/PasteShapes.h"
 #include "assembly/footprints/ShapeTableUpkeep.h"
+#include "core/Port.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
@@ -22,9 +23,27 @@
 
 namespace {
 
-IPasteCustomCornersWindow* g_customCorners = nullptr;
-IPasteCopyShapeSetWindow* g_copySet = nullptr;
-IPasteShapeSetupWindow* g_setupWindow = nullptr;
+class CNoPasteCustomCornersWindow final : public IPasteCustomCornersWindow {
+public:
+    std::optional<std::uint32_t> Run(int, std::uint32_t) override { return std::nullopt; }
+};
+
+class CNoPasteCopyShapeSetWindow final : public IPasteCopyShapeSetWindow {
+public:
+    std::optional<std::pair<int, std::string>> Run(const std::vector<std::string>&, const std::string&) override
+    {
+        return std::nullopt;
+    }
+};
+
+class CNoPasteShapeSetupWindow final : public IPasteShapeSetupWindow {
+public:
+    bool Run(CStencilShapeSetupDialog&) override { return false; }
+};
+
+constinit TPort<IPasteCustomCornersWindow, CNoPasteCustomCornersWindow> customCornersPort;
+constinit TPort<IPasteCopyShapeSetWindow, CNoPasteCopyShapeSetWindow> copySetPort;
+constinit TPort<IPasteShapeSetupWindow, CNoPasteShapeSetupWindow> setupWindowPort;
 
 void PanelWarn(const std::string& text)
 {
@@ -67,11 +86,11 @@ bool PanelPaneKind(StencilShapeKind k) { return !PanelKindIn(k, {7, 15, 20, 21})
 
 }  // namespace
 
-void SetPasteCustomCornersWindow(IPasteCustomCornersWindow* window) { g_customCorners = window; }
+void SetPasteCustomCornersWindow(IPasteCustomCornersWindow* window) { customCornersPort.Install(window); }
 
-void SetPasteCopyShapeSetWindow(IPasteCopyShapeSetWindow* window) { g_copySet = window; }
+void SetPasteCopyShapeSetWindow(IPasteCopyShapeSetWindow* window) { copySetPort.Install(window); }
 
-void SetPasteShapeSetupWindow(IPasteShapeSetupWindow* window) { g_setupWindow = window; }
+void SetPasteShapeSetupWindow(IPasteShapeSetupWindow* window) { setupWindowPort.Install(window); }
 
 void MarkUsedShapeSets(CFootPrintLibrary& library)
 {
@@ -189,10 +208,10 @@ bool CPasteShapePanel::ChooseShapeSetItem(const std::string& text)
         std::vector<std::string> names;
         for (const auto& set : m_library.shapeSets)
             names.push_back(set->name);
-        if (!g_copySet || names.empty())
+        if (!copySetPort.IsInstalled() || names.empty())
             return false;
         const std::optional<std::pair<int, std::string>> answer =
-            g_copySet->Run(names, m_working ? m_working->name : names.front());
+            copySetPort.Get().Run(names, m_working ? m_working->name : names.front());
         if (!answer || answer->first < 0 || answer->first >= static_cast<int>(names.size()) ||
             answer->second.empty() || std::find(names.begin(), names.end(), answer->second) != names.end())
             return false;
@@ -246,7 +265,7 @@ bool CPasteShapePanel::LoadShapeSet()
 
 bool CPasteShapePanel::DeleteRename()
 {
-    IPasteShapeSetupWindow* window = g_setupWindow;
+    IPasteShapeSetupWindow* window = setupWindowPort.IsInstalled() ? &setupWindowPort.Get() : nullptr;
     if (m_library.shapeSets.empty() || !window)
         return false;
     CommitWorkingSet();
@@ -1289,9 +1308,9 @@ void CPasteShapePanel::ToggleOffsetButton()
 
 void CPasteShapePanel::CustomCorners()
 {
-    if (!g_customCorners || m_shown != PasteShown::One)
+    if (!customCornersPort.IsInstalled() || m_shown != PasteShown::One)
         return;
-    const std::optional<std::uint32_t> mask = g_customCorners->Run(m_edit.kind, m_edit.corners);
+    const std::optional<std::uint32_t> mask = customCornersPort.Get().Run(m_edit.kind, m_edit.corners);
     if (!mask || *mask == m_edit.corners)
         return;
     ShapeChanged(m_edit.name);

@@ -5,14 +5,23 @@
 
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/FootPrintNaming.h"
+#include "core/Port.h"
 #include "platform/UiPort.h"
 
 namespace {
-IPreviewDialogsView* g_view = nullptr;
+
+class CNoPreviewDialogsView final : public IPreviewDialogsView {
+public:
+    bool RunColours(CPreviewColourDialog&) override { return false; }
+    bool RunNotes(CFootPrintNotesDialog&) override { return false; }
+};
+
+constinit TPort<IPreviewDialogsView, CNoPreviewDialogsView> previewViewPort;
+
 }  // namespace
 
-void SetPreviewDialogsView(IPreviewDialogsView* view) { g_view = view; }
-IPreviewDialogsView* PreviewDialogsView() { return g_view; }
+void SetPreviewDialogsView(IPreviewDialogsView* view) { previewViewPort.Install(view); }
+IPreviewDialogsView* PreviewDialogsView() { return previewViewPort.IsInstalled() ? &previewViewPort.Get() : nullptr; }
 
 CPreviewColourDialog::CPreviewColourDialog(FootPrintPreviewLegend& entries) : m_entries(entries)
 {

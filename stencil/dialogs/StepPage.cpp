@@ -5,6 +5,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
 #include "appsvc/Units.h"
+#include "core/Port.h"
 #include "assembly/footprints/PasteShapes.h"
 #include "assembly/footprints/StepArea.h"
 #include "layers/LayerTable.h"
@@ -33,7 +34,12 @@ constexpr std::uint32_t kStepOptionBits[kStepOptionCount] = {
     CStepData::KEEP_PASTE_CLEARANCE, CStepData::KEEP_ELECTRICAL_CLEARANCE, CStepData::KEEP_OUTLINE_CLEARANCE,
     CStepData::ROUND_CORNERS};
 
-IImportStepWindow* g_importStepWindow = nullptr;
+class CNoImportStepWindow final : public IImportStepWindow {
+public:
+    bool Run(CImportStepDlg&) override { return false; }
+};
+
+constinit TPort<IImportStepWindow, CNoImportStepWindow> importStepPort;
 
 void TakeSettings(CStepData& target, const CStepData& source)
 {
@@ -48,7 +54,7 @@ void TakeSettings(CStepData& target, const CStepData& source)
 
 }  // namespace
 
-void SetImportStepWindow(IImportStepWindow* window) { g_importStepWindow = window; }
+void SetImportStepWindow(IImportStepWindow* window) { importStepPort.Install(window); }
 
 CStepPage::CStepPage(CLayerTable& design, CFootPrintLibrary& working, std::function<bool(const CDevice&)> deviceUsed)
     : m_design(design), m_library(working), m_list(working, PasteListKind::Step), m_thicknesses(design.stepThicknesses)
@@ -561,11 +567,11 @@ bool CStepPage::ImportStep()
     if (!m_footprint)
         return false;
     SaveControls();
-    if (!g_importStepWindow)
+    if (!importStepPort.IsInstalled())
         return false;
     CImportStepDlg dialog(m_design, *m_footprint, m_device);
     dialog.SetUp();
-    if (!g_importStepWindow->Run(dialog))
+    if (!importStepPort.Get().Run(dialog))
         return false;
     const int index = dialog.SourceLayerNumber() - 1;
     CPartBlock* part = dialog.ChosenInstance();

@@ -14,6 +14,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/StandardCatch.h"
+#include "core/Port.h"
 #include "core/StringTable.h"
 #include "io/native/DesignContext.h"
 #include "layers/Layer.h"
@@ -25,7 +26,14 @@
 #include "pxdb/Domain.h"
 
 namespace {
-IImportedDesignHost* g_host = nullptr;
+
+class CNoImportedDesignHost final : public IImportedDesignHost {
+public:
+    bool OpenDesignFile(const std::string&) override { return false; }
+    std::string UniqueDesignPath(const std::string& path) override { return path; }
+};
+
+constinit TPort<IImportedDesignHost, CNoImportedDesignHost> hostPort;
 
 bool WriteAll(int fd, std::string_view text)
 {
@@ -45,8 +53,8 @@ bool WriteAll(int fd, std::string_view text)
 
 IImportedDesignHost::~IImportedDesignHost() = default;
 
-void SetImportedDesignHost(IImportedDesignHost* host) { g_host = host; }
-IImportedDesignHost* ImportedDesignHost() { return g_host; }
+void SetImportedDesignHost(IImportedDesignHost* host) { hostPort.Install(host); }
+IImportedDesignHost* ImportedDesignHost() { return hostPort.IsInstalled() ? &hostPort.Get() : nullptr; }
 
 std::string ImportTempPath(const char* bareName)
 {

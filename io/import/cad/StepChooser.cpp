@@ -2,19 +2,25 @@
 
 #include <algorithm>
 
+#include "core/Port.h"
 #include "platform/UiPort.h"
 
 namespace {
 
-IStepChoiceWindow* g_stepChoiceWindow = nullptr;
+class CNoStepChoiceWindow final : public IStepChoiceWindow {
+public:
+    bool ShowChooseStep(CChooseStep&) override { return false; }
+};
+
+constinit TPort<IStepChoiceWindow, CNoStepChoiceWindow> stepChoicePort;
 
 }  // namespace
 
 IStepChoiceWindow::~IStepChoiceWindow() = default;
 
-void SetStepChoiceWindow(IStepChoiceWindow* window) { g_stepChoiceWindow = window; }
+void SetStepChoiceWindow(IStepChoiceWindow* window) { stepChoicePort.Install(window); }
 
-IStepChoiceWindow* StepChoiceWindow() { return g_stepChoiceWindow; }
+IStepChoiceWindow* StepChoiceWindow() { return stepChoicePort.IsInstalled() ? &stepChoicePort.Get() : nullptr; }
 
 CChooseStep::CChooseStep(std::vector<std::string> entries) : m_entries(std::move(entries))
 {

@@ -15,6 +15,7 @@
 #include "appsvc/PromptLine.h"
 #include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
+#include "core/Port.h"
 #include "core/StringTable.h"
 #include "io/FileKinds.h"
 #include "io/import/cad/ApertureCallbacks.h"
@@ -40,7 +41,13 @@
 
 namespace {
 
-IImportView* g_importView = nullptr;
+class CNoImportView final : public IImportView {
+public:
+    void ShowWindow(const TRct<int>&) override {}
+    void RefreshLayers() override {}
+};
+
+constinit TPort<IImportView, CNoImportView> importViewPort;
 
 constexpr const char* kIpc2581Title = "Import IPC-2581";
 constexpr std::size_t kMaxLayerTypesText = 1024;
@@ -108,8 +115,8 @@ std::optional<std::string> GivenOrChosenIpc2581File(const std::string* path, con
 }
 
 IImportView::~IImportView() = default;
-void SetImportView(IImportView* view) { g_importView = view; }
-IImportView* ImportView() { return g_importView; }
+void SetImportView(IImportView* view) { importViewPort.Install(view); }
+IImportView* ImportView() { return importViewPort.IsInstalled() ? &importViewPort.Get() : nullptr; }
 
 std::string SiteIniPath()
 {
