@@ -388,6 +388,14 @@ TRct<int> CLayerTable::GetExtents(bool recompute)
     return r;
 }
 
+TRct<int> CLayerTable::StoredExtents() const
+{
+    TRct<int> r = TRct<int>::Empty();
+    for (int i = 0; i < m_count; ++i)
+        UnionExtents(r, m_fixed[static_cast<size_t>(i)]->extents);
+    return r;
+}
+
 void CLayerTable::RecalcAllExtents()
 {
     for (int i = 0; i < m_count; ++i)

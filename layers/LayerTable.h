@@ -237,6 +237,8 @@ public:
 
     // --- extents
     TRct<int> GetExtents(bool recompute);
+    // The union of the layers' extents as they stand, none recomputed.
+    TRct<int> StoredExtents() const;
     void RecalcAllExtents();
     void StartExtentsWorker();
     void WaitForExtentsWorker();

@@ -413,6 +413,14 @@ void FreeNetList(CNetList* list) { delete list; }
 
 CNetList* FindNets(const CLayerTable& table) { return table.netList.get(); }
 
+const CNetList& CachedNets(const CLayerTable& table)
+{
+    if (const CNetList* nets = FindNets(table))
+        return *nets;
+    // The list is the table's cache of its nets, not part of the design.
+    return GetNets(const_cast<CLayerTable&>(table));
+}
+
 CNetList& GetNets(CLayerTable& table)
 {
     if (!table.netList) {

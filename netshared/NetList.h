@@ -85,6 +85,9 @@ private:
 CNetList& GetNets(CLayerTable& table);
 // The table's net list when one was made; null else.
 CNetList* FindNets(const CLayerTable& table);
+// The net list for a reader that takes the design const (a writer): the table's cache, filled on
+// first use as GetNets fills it.
+const CNetList& CachedNets(const CLayerTable& table);
 // The table's net list goes; the next GetNets scans again. The table drops it itself when it is
 // reset or destroyed.
 void ReleaseNets(CLayerTable& table);

@@ -45,25 +45,6 @@
 
 namespace {
 
-// The union of the layers' extents as they stand (the table's own getter may recompute them).
-TRct<int> StoredExtents(const CLayerTable& design)
-{
-    TRct<int> r = TRct<int>::Empty();
-    for (int i = 0; i < design.GetCount(); ++i)
-        if (const CLayer* l = design.GetLayer(i))
-            UnionExtents(r, l->extents);
-    return r;
-}
-
-// The design's net list. It is the table's cache of its nets: a design whose nets were never
-// scanned gets it filled here, as every reader of the nets does.
-const CNetList& DesignNets(const CLayerTable& design)
-{
-    if (const CNetList* nets = FindNets(design))
-        return *nets;
-    return GetNets(const_cast<CLayerTable&>(design));
-}
-
 constexpr int kPadReach = 634;  // a drill's pad lies at most this far from it
 constexpr int kTestPointReach = 635;  // a test point's mask opening or drill lies closer than this
 constexpr int kGridCell = 1270;
@@ -632,7 +613,7 @@ void CFatfExporter::WriteBoardData()
         }
         Record(r + ");");
     } else {
-        const TRct<int> e = StoredExtents(m_design);
+        const TRct<int> e = m_design.StoredExtents();
         auto corner = [&](int x, int y) { return Fmt("(%d,%d,0)", Units(x), Units(y)); };
         Record(Fmt("%d,CONTOUR (%s,%s,%s,%s,%s);", 2, corner(e.x1, e.y1).c_str(), corner(e.x1, e.y2).c_str(),
                    corner(e.x2, e.y2).c_str(), corner(e.x2, e.y1).c_str(), corner(e.x1, e.y1).c_str()));
@@ -706,7 +687,7 @@ void CFatfExporter::WriteNets()
         }
     }
     int counter = 1;
-    for (const auto& net : DesignNets(m_design).Nets()) {
+    for (const auto& net : CachedNets(m_design).Nets()) {
         const int number = counter++;
         m_netNumbers[net->net] = number;
         std::string list = pins[net->net];
@@ -967,7 +948,7 @@ void CFatfExporter::WritePads()
             Record(r + ");");
         }
     };
-    for (const auto& net : DesignNets(m_design).Nets()) {
+    for (const auto& net : CachedNets(m_design).Nets()) {
         std::map<int, std::vector<TPt<int>>> groups;
         for (CDbItem* pad : net->pads) {
             if (!pad || pad->GetType() != ITEM_FLASH || BelongsToPart(*pad))

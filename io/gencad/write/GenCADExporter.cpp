@@ -57,16 +57,6 @@ int& GenCADViaCounter()
 
 namespace {
 
-// The union of the layers' extents as they stand (the table's own getter may recompute them).
-TRct<int> StoredExtents(const CLayerTable& design)
-{
-    TRct<int> r = TRct<int>::Empty();
-    for (int i = 0; i < design.GetCount(); ++i)
-        if (const CLayer* l = design.GetLayer(i))
-            UnionExtents(r, l->extents);
-    return r;
-}
-
 const char* const kTitle = "Export GenCAD";
 
 void Prompt(const char* text)
@@ -1024,12 +1014,12 @@ void CGenCADExporter::DefineBoard()
             }
         }
         if (!m_boardFromBorder) {
-            m_board = StoredExtents(m_design);
+            m_board = m_design.StoredExtents();
             AddLogLine("Border layer does not contain a single closed polygon, BOARD Section not defined.", LOG_WARNING);
         }
     } else {
         // Without a border layer the negative planes reach over the design, not to the origin.
-        m_board = StoredExtents(m_design);
+        m_board = m_design.StoredExtents();
     }
     NameLayers();
 }

@@ -21,15 +21,6 @@
 
 namespace {
 
-// The design's net list. It is the table's cache of its nets: a design whose nets were never
-// scanned gets it filled here, as every reader of the nets does.
-const CNetList& DesignNets(const CLayerTable& design)
-{
-    if (const CNetList* nets = FindNets(design))
-        return *nets;
-    return GetNets(const_cast<CLayerTable&>(design));
-}
-
 constexpr std::size_t kMaxPinRefPart = 255;
 
 std::string Bounded(std::string_view part) { return std::string(part.substr(0, kMaxPinRefPart)); }
@@ -183,7 +174,7 @@ void WriteLogicalNets(CIpc2581Context& c)
 {
     if (!c.options.Has(SECTION_LOGICAL_NETLIST) || !c.Design())
         return;
-    for (const auto& net : DesignNets(*c.Design()).Nets())
+    for (const auto& net : CachedNets(*c.Design()).Nets())
         if (net)
             WriteLogicalNet(c, *net);
 }
@@ -209,7 +200,7 @@ void WritePhyNetGroup(CIpc2581Context& c, const CIpc2581NetSources& s)
                            " external net point(s) left out: the design has no Top or Bottom layer for their side.",
                        1);
     } else {
-        for (const auto& net : DesignNets(*c.Design()).Nets()) {
+        for (const auto& net : CachedNets(*c.Design()).Nets()) {
             if (!net)
                 continue;
             c.Begin("PhyNet", {CIpc2581Context::Attr("name", StridText(static_cast<STRID>(net->net)))});
