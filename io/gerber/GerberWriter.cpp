@@ -1150,7 +1150,7 @@ void CGerberWriter::WriteItem(CLayerTable& table, CDbItem& item, int value, Walk
         // Stroking reads the shared fonts: the calling thread's work.
         ThrowUnlessCalling();
         auto& text = static_cast<CDbText&>(item);
-        std::unique_ptr<CLayer> strokes = StrokeTextToLayer(text, text.GetLocation(), text.GetDCode(), &table);
+        CScratchLayer strokes = StrokeTextToLayer(text, text.GetLocation(), text.GetDCode(), &table);
         if (!strokes) {
             LogAssume(__FILE__, __LINE__);
             break;
