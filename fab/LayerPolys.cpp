@@ -581,7 +581,7 @@ void AddTextBoxPoly(CZandroPolyList& list, const CDbText& text)
     const TPt<int> centre(static_cast<int>((1LL * ext.x1 + ext.x2) / 2), static_cast<int>((1LL * ext.y1 + ext.y2) / 2));
     std::unique_ptr<CDbText> flat(static_cast<CDbText*>(text.Clone()));
     flat->Rotate(-degrees * 1000, centre);
-    std::unique_ptr<CLayer> scratch =
+    CScratchLayer scratch =
         StrokeTextToLayer(*flat, flat->GetLocation(), flat->GetDCodeValue(), text.GetOwner());
     if (!scratch) {
         LogAssume("ZandroDbConvDbToZandro", __LINE__);

@@ -54,13 +54,13 @@ int ParseLayerSetKind(const char* name)
 // ---------------------------------------------------------------------------------------
 // CLayerSet
 
-CLayerSet::CLayerSet(CLayerTable* table, int kindIn) : kind(kindIn), m_table(table) {}
+CLayerSet::CLayerSet(const CLayerTable* table, int kindIn) : kind(kindIn), m_table(table) {}
 
 CLayerSet::CLayerSet(const CLayerSet& o)
     : id(o.id), kind(o.kind), members(o.members), value(o.value), name(o.name), visible(o.visible), m_table(o.m_table)
 {}
 
-CLayerTable* CLayerSet::Table() const { return m_table ? m_table : GetLayerTable(); }
+const CLayerTable* CLayerSet::Table() const { return m_table ? m_table : GetLayerTable(); }
 
 bool CLayerSet::IsValidMember(int n) const { return Table()->IsValidLayer(n, true); }
 
@@ -121,7 +121,7 @@ bool CLayerSet::IsValid() const
 
 void CLayerSet::SyncIds(bool remap)
 {
-    CLayerTable* t = Table();
+    const CLayerTable* t = Table();
     if (!remap) {
         memberIds.clear();
         for (int n : members) {
@@ -148,7 +148,7 @@ bool CLayerSet::MatchesKindMask(uint32_t mask) const
 TRct<int> CLayerSet::GetExtents() const
 {
     TRct<int> r = TRct<int>::Empty();
-    CLayerTable* t = Table();
+    const CLayerTable* t = Table();
     for (int n : members)
         if (t->IsValidLayer(n, true))
             if (CLayer* l = t->GetLayer(n))
@@ -167,7 +167,7 @@ void CLayerSet::SortMembers()
 
 CLayer* CLayerSet::GetInsulator(int k) const
 {
-    CLayerTable* t = Table();
+    const CLayerTable* t = Table();
     int seen = 0;
     for (int n : members) {
         CLayer* l = t->IsValidLayer(n, true) ? t->GetLayer(n) : nullptr;
@@ -179,7 +179,7 @@ CLayer* CLayerSet::GetInsulator(int k) const
 
 CLayer* CLayerSet::GetLayerAfterInsulator(int k) const
 {
-    CLayerTable* t = Table();
+    const CLayerTable* t = Table();
     int seen = 0;
     for (size_t i = 0; i < members.size(); ++i) {
         CLayer* l = t->IsValidLayer(members[i], true) ? t->GetLayer(members[i]) : nullptr;
@@ -195,7 +195,7 @@ CLayer* CLayerSet::GetLayerAfterInsulator(int k) const
 
 CLayer* CLayerSet::GetLayerBeforeInsulator(int k) const
 {
-    CLayerTable* t = Table();
+    const CLayerTable* t = Table();
     int seen = 0;
     for (size_t i = 0; i < members.size(); ++i) {
         CLayer* l = t->IsValidLayer(members[i], true) ? t->GetLayer(members[i]) : nullptr;
@@ -222,13 +222,13 @@ void SetLayerSetVisibility(CLayerSet* set, int value)
 // ---------------------------------------------------------------------------------------
 // CDrillLayerSet
 
-CDrillLayerSet::CDrillLayerSet(CLayerTable* table) : CLayerSet(table, LSK_DRILL) {}
+CDrillLayerSet::CDrillLayerSet(const CLayerTable* table) : CLayerSet(table, LSK_DRILL) {}
 
 CLayerSet* CDrillLayerSet::Clone() const { return new CDrillLayerSet(*this); }
 
 void CDrillLayerSet::AddLayer(int n)
 {
-    CLayerTable* t = Table();
+    const CLayerTable* t = Table();
     if (t->IsValidLayer(n, true) && t->GetLayer(n) && t->GetLayer(n)->Type == LT_NC)
         drillLayer = n;
     else
@@ -239,7 +239,7 @@ void CDrillLayerSet::RemoveLayer(int n)
 {
     // A drill set has one NC layer: taking any NC layer out of the set takes its drill layer away,
     // just as adding one replaces it.
-    CLayerTable* t = Table();
+    const CLayerTable* t = Table();
     if (t->IsValidLayer(n, true) && t->GetLayer(n) && t->GetLayer(n)->Type == LT_NC)
         drillLayer = -1;
     else
@@ -262,7 +262,7 @@ void CDrillLayerSet::FromText(const std::string& text)
 
 bool CDrillLayerSet::IsValid() const
 {
-    CLayerTable* t = Table();
+    const CLayerTable* t = Table();
     if (!t->IsValidLayer(drillLayer, true) || members.empty())
         return false;
     for (int n : members) {
@@ -278,7 +278,7 @@ bool CDrillLayerSet::IsValid() const
 void CDrillLayerSet::SyncIds(bool remap)
 {
     CLayerSet::SyncIds(remap);
-    CLayerTable* t = Table();
+    const CLayerTable* t = Table();
     if (!remap) {
         CLayer* l = t->IsValidLayer(drillLayer, true) ? t->GetLayer(drillLayer) : nullptr;
         drillLayerId = l ? l->ID : 0;
@@ -290,7 +290,7 @@ void CDrillLayerSet::SyncIds(bool remap)
 // ---------------------------------------------------------------------------------------
 // CCompositeLayerSet and CLTCCLayerSet
 
-CCompositeLayerSet::CCompositeLayerSet(CLayerTable* table) : CLayerSet(table, LSK_COMPOSITE)
+CCompositeLayerSet::CCompositeLayerSet(const CLayerTable* table) : CLayerSet(table, LSK_COMPOSITE)
 {
     id = static_cast<uint32_t>(-1);
 }
@@ -324,7 +324,7 @@ void CCompositeLayerSet::FromText(const std::string& text)
 
 bool CCompositeLayerSet::IsValid() const
 {
-    CLayerTable* t = Table();
+    const CLayerTable* t = Table();
     if (members.empty())
         return false;
     for (int n : members) {
@@ -337,11 +337,11 @@ bool CCompositeLayerSet::IsValid() const
     return true;
 }
 
-CLTCCLayerSet::CLTCCLayerSet(CLayerTable* table) : CLayerSet(table, LSK_MCM) {}
+CLTCCLayerSet::CLTCCLayerSet(const CLayerTable* table) : CLayerSet(table, LSK_MCM) {}
 
 bool CLTCCLayerSet::IsValid() const
 {
-    CLayerTable* t = Table();
+    const CLayerTable* t = Table();
     if (members.empty())
         return false;
     for (size_t i = 0; i < members.size(); ++i) {

@@ -30,7 +30,7 @@ int ParseLayerSetKind(const char* name);
 
 class CLayerSet {
 public:
-    CLayerSet(CLayerTable* table, int kind);
+    CLayerSet(const CLayerTable* table, int kind);
     CLayerSet(const CLayerSet& other);
     CLayerSet& operator=(const CLayerSet&) = delete;
     virtual ~CLayerSet() = default;
@@ -65,16 +65,16 @@ public:
     uint8_t visible = 0;
 
 protected:
-    CLayerTable* Table() const;
+    const CLayerTable* Table() const;
     bool IsValidMember(int n) const;
     // Splits at "," and adds value-1 of each piece; a piece that is not a number is skipped.
     void AddListText(const std::string& text);
-    CLayerTable* m_table = nullptr;
+    const CLayerTable* m_table = nullptr;
 };
 
 class CDrillLayerSet : public CLayerSet {
 public:
-    explicit CDrillLayerSet(CLayerTable* table);
+    explicit CDrillLayerSet(const CLayerTable* table);
     CDrillLayerSet(const CDrillLayerSet& other) = default;
 
     CLayerSet* Clone() const override;
@@ -91,7 +91,7 @@ public:
 
 class CCompositeLayerSet : public CLayerSet {
 public:
-    explicit CCompositeLayerSet(CLayerTable* table);
+    explicit CCompositeLayerSet(const CLayerTable* table);
     CCompositeLayerSet(const CCompositeLayerSet& other) = default;
 
     CLayerSet* Clone() const override;
@@ -102,7 +102,7 @@ public:
 
 class CLTCCLayerSet : public CLayerSet {
 public:
-    explicit CLTCCLayerSet(CLayerTable* table);
+    explicit CLTCCLayerSet(const CLayerTable* table);
     bool IsValid() const override;
 };
 

@@ -156,7 +156,7 @@ void CLayerShapes::Walk(CLayer& layer, bool textClear, std::set<int>& toolsWritt
         }
         case ITEM_TEXT: {
             auto* t = static_cast<CDbText*>(item);
-            std::unique_ptr<CLayer> strokes = StrokeTextToLayer(*t, t->GetLocation(), t->GetDCode(), layer.GetOwner());
+            CScratchLayer strokes = StrokeTextToLayer(*t, t->GetLocation(), t->GetDCode(), layer.GetOwner());
             if (strokes)
                 Walk(*strokes, s.clear, toolsWritten, fn);
             continue;

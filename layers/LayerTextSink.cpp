@@ -84,11 +84,11 @@ bool CLayerTextSink::AddClearHole(std::unique_ptr<CDbPoly> hole)
 
 TRct<int> CLayerTextSink::GetExtents() { return Layer()->GetExtents(true); }
 
-std::unique_ptr<CLayer> StrokeTextToLayer(const CText& text, const TPt<int>& location, int dcode, CLayerTable* design)
+CScratchLayer StrokeTextToLayer(const CText& text, const TPt<int>& location, int dcode, const CLayerTable* design)
 {
-    auto layer = std::make_unique<CLayer>(LF_TEMPORARY, design, 0);
-    if (!layer->Init(false))
-        return nullptr;
+    CScratchLayer layer(design);
+    if (!layer)
+        return layer;
     CLayerTextSink sink(*layer, false);
     text.RenderToLayer(sink, location, dcode);
     return layer;

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "layers/ScratchLayer.h"
 #include "model/Text.h"
 
 class CLayer;
@@ -31,7 +32,7 @@ private:
     bool m_ncSlots;
 };
 
-// The text rendered onto a new temporary layer of the text's design; the caller owns it. Null
-// when the layer cannot be made.
-std::unique_ptr<CLayer> StrokeTextToLayer(const CText& text, const TPt<int>& location, int dcode,
-                                          CLayerTable* design = nullptr);
+// The text rendered with the design's apertures (the main design's when null) onto a scratch
+// layer that never joins the design; empty when the layer cannot be made.
+CScratchLayer StrokeTextToLayer(const CText& text, const TPt<int>& location, int dcode,
+                                const CLayerTable* design = nullptr);

@@ -40,13 +40,13 @@ bool SetHolds(const CLayerSet* set, int layer)
     return std::find(m.begin(), m.end(), layer) != m.end();
 }
 
-bool NonEmptyOfType(CLayerTable* table, int n, int type)
+bool NonEmptyOfType(const CLayerTable* table, int n, int type)
 {
     CLayer* l = table->IsValidLayer(n, false) ? table->GetLayer(n) : nullptr;
     return l && l->Type == type && !l->IsEmpty(true);
 }
 
-bool HoldsNonEmptyCopper(CLayerTable* table, const CLayerSet* set)
+bool HoldsNonEmptyCopper(const CLayerTable* table, const CLayerSet* set)
 {
     for (int n : set->Members()) {
         CLayer* l = table->IsValidLayer(n, false) ? table->GetLayer(n) : nullptr;
@@ -170,7 +170,7 @@ int SetDrillNetAt(const TPt<int>& p, tagDRILLREC* points, int count, int net)
 // ---------------------------------------------------------------------------------------
 // building
 
-CDrillData::CDrillData(CLayerTable* table) : m_table(table ? table : GetLayerTable()) {}
+CDrillData::CDrillData(const CLayerTable* table) : m_table(table ? table : GetLayerTable()) {}
 
 CDrillData::~CDrillData() { Clear(); }
 

@@ -39,7 +39,7 @@ struct tagDRILLDATAENTRY {
 
 class CDrillData {
 public:
-    explicit CDrillData(CLayerTable* table = nullptr);
+    explicit CDrillData(const CLayerTable* table = nullptr);
     ~CDrillData();
     CDrillData(const CDrillData&) = delete;
     CDrillData& operator=(const CDrillData&) = delete;
@@ -58,7 +58,7 @@ public:
     int GetCount() const { return static_cast<int>(m_entries.size()); }
     tagDRILLDATAENTRY* GetEntry(int i) { return (i >= 0 && i < GetCount()) ? &m_entries[i] : nullptr; }
     bool IsSynthesized() const { return m_synthesized; }
-    CLayerTable* GetTable() const { return m_table; }
+    const CLayerTable* GetTable() const { return m_table; }
 
     int CountLayerDrills(int layer);
     int CountDrills(const std::vector<int>& layers);
@@ -71,7 +71,7 @@ public:
 
 private:
     void ReadNcLayer(tagDRILLDATAENTRY& entry, int layerNumber);
-    CLayerTable* m_table;
+    const CLayerTable* m_table;
     std::vector<tagDRILLDATAENTRY> m_entries;
     bool m_synthesized = false;
 };
@@ -111,7 +111,7 @@ int SetDrillNetAt(const TPt<int>& p, tagDRILLREC* points, int count, int net);
 // through layer.
 class CAnalysisDrillData final : public CPassDrillData {
 public:
-    explicit CAnalysisDrillData(CLayerTable* table) : data(table) {}
+    explicit CAnalysisDrillData(const CLayerTable* table) : data(table) {}
     bool DrillsAnyLayer(const std::vector<int>& layers) override { return data.AnyLayerDrilled(layers); }
     CDrillData data;
 };

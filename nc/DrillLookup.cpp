@@ -62,7 +62,7 @@ int ClassifyDrillPair(const tagDRILLREC& b, const tagDRILLREC& a)
     return d == 0 ? 2 : 3;
 }
 
-CLayer* CopperLayerAt(CLayerTable* table, int n)
+CLayer* CopperLayerAt(const CLayerTable* table, int n)
 {
     CLayer* l = table && table->IsValidLayer(n, false) ? table->GetLayer(n) : nullptr;
     return l && l->IsCopperLayer() && !l->IsEmpty(true) ? l : nullptr;
@@ -97,7 +97,7 @@ void DropDrillId(CDbItem* flash)
 
 }  // namespace
 
-CDbItem* DrillRecordItem(CLayerTable* table, const tagDRILLDATAENTRY& entry, const tagDRILLREC& rec)
+CDbItem* DrillRecordItem(const CLayerTable* table, const tagDRILLDATAENTRY& entry, const tagDRILLREC& rec)
 {
     if (!table || rec.itemIndex < 0 || !table->IsValidLayer(entry.layer, false))
         return nullptr;
@@ -295,7 +295,7 @@ void AssociatePTHDrills(CAnalysisPass& pass)
     if (!built || built->data.GetCount() == 0)
         return;
     CDrillData& data = built->data;
-    CLayerTable* table = data.GetTable();
+    const CLayerTable* table = data.GetTable();
     ShowPrompt("Associating PTH Drills to pads...");
     for (int n : pass.layers) {
         CLayer* layer = CopperLayerAt(table, n);

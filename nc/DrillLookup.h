@@ -12,12 +12,12 @@ class CDbItem;
 class CLayerTable;
 
 // The drill item of a record of the entry (null for synthesized hits or a gone item).
-CDbItem* DrillRecordItem(CLayerTable* table, const tagDRILLDATAENTRY& entry, const tagDRILLREC& rec);
+CDbItem* DrillRecordItem(const CLayerTable* table, const tagDRILLDATAENTRY& entry, const tagDRILLREC& rec);
 
 // Lookups over one entry.
 class CDrillLayerData {
 public:
-    CDrillLayerData(CLayerTable* table, tagDRILLDATAENTRY& entry) : m_table(table), m_entry(entry) {}
+    CDrillLayerData(const CLayerTable* table, tagDRILLDATAENTRY& entry) : m_table(table), m_entry(entry) {}
 
     // The drill at the position (the drill match tolerance on both axes), or null.
     const tagDRILLREC* FindRecord(const TPt<int>& p) const;
@@ -35,7 +35,7 @@ public:
 
 private:
     void EnsureCells();
-    CLayerTable* m_table;
+    const CLayerTable* m_table;
     tagDRILLDATAENTRY& m_entry;
 };
 

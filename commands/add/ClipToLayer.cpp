@@ -438,7 +438,7 @@ private:
 
     ClipSide SplitText(CDbText& text, CClipArea& area, std::vector<CDbItem*>& in, std::vector<CDbItem*>& out)
     {
-        const std::unique_ptr<CLayer> strokes =
+        const CScratchLayer strokes =
             StrokeTextToLayer(text, text.GetLocation(), text.GetDCodeValue(), &m_design);
         if (!strokes || !strokes->HasStorage())
             return ClipSide::Kept;

@@ -29,7 +29,7 @@ const CLayer* ValidLayer(const CLayerTable* table, int layer)
 {
     if (!table || layer < 0 || !table->IsValidLayer(layer, false))
         return nullptr;
-    return const_cast<CLayerTable*>(table)->GetLayer(layer);
+    return table->GetLayer(layer);
 }
 
 std::string Expand(Field f, const CLayerTable* table, int layer, double scale, const tagTITLECONTEXT& c)

@@ -1163,8 +1163,7 @@ void CGerberWriter::WriteItem(const CLayerTable& table, CDbItem& item, int value
         // Stroking reads the shared fonts: the calling thread's work.
         ThrowUnlessCalling();
         auto& text = static_cast<CDbText&>(item);
-        // The strokes go onto a scratch layer of the text's own design for the while.
-        std::unique_ptr<CLayer> strokes = StrokeTextToLayer(text, text.GetLocation(), text.GetDCode(), text.GetOwner());
+        CScratchLayer strokes = StrokeTextToLayer(text, text.GetLocation(), text.GetDCode(), &table);
         if (!strokes) {
             LogAssume(__FILE__, __LINE__);
             break;

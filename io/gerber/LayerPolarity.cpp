@@ -146,7 +146,7 @@ private:
         const int type = item.GetType();
         if (type == ITEM_TEXT && depth < kMaxNesting) {
             const auto& text = static_cast<const CDbText&>(item);
-            std::unique_ptr<CLayer> strokes =
+            CScratchLayer strokes =
                 StrokeTextToLayer(text, text.GetLocation(), text.GetDCode(), m_layer.GetOwner());
             if (!strokes) {
                 LogAssume(__FILE__, __LINE__);

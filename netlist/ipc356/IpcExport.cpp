@@ -50,12 +50,7 @@ namespace {
 constexpr long long kIpcFieldMax = 999999;
 constexpr int kIpcDefaultAdjacency = 63500;  // 0.025 inch
 
-// The drill data reads the table only, but its sets keep the table they were built from as a
-// mutable one.
-std::unique_ptr<CDrillData> DrillsOf(const CLayerTable& table)
-{
-    return std::make_unique<CDrillData>(const_cast<CLayerTable*>(&table));
-}
+std::unique_ptr<CDrillData> DrillsOf(const CLayerTable& table) { return std::make_unique<CDrillData>(&table); }
 
 std::uint64_t PlaceKey(const TPt<int>& p)
 {

@@ -501,7 +501,7 @@ void CDpfWriter::WriteItem(CDbItem& item, int polarity, bool fromText)
             break;
         }
         auto& text = static_cast<CDbText&>(item);
-        std::unique_ptr<CLayer> strokes = StrokeTextToLayer(text, text.GetLocation(), text.GetDCode(), m_textTable);
+        CScratchLayer strokes = StrokeTextToLayer(text, text.GetLocation(), text.GetDCode(), m_textTable);
         if (!strokes) {
             LogAssume(__FILE__, __LINE__);
             break;

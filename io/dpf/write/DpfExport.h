@@ -71,8 +71,8 @@ private:
 
     IPlotSink& m_sink;
     const CLayerTable& m_design;
-    // The table that lends a text its temporary layer while the text is stroked.
-    CLayerTable* m_textTable = nullptr;
+    // The design of the layer being written, whose apertures stroke its texts.
+    const CLayerTable* m_textTable = nullptr;
     std::vector<int> m_written;
     std::string m_path;
     std::time_t m_now;

@@ -340,7 +340,7 @@ void CHpglPlot::PlotItem(CHpglWriter& writer, CDbItem& item)
     }
     case ITEM_TEXT: {
         auto& text = static_cast<CDbText&>(item);
-        std::unique_ptr<CLayer> strokes = StrokeTextToLayer(text, text.GetLocation(), text.GetDCode(), m_textTable);
+        CScratchLayer strokes = StrokeTextToLayer(text, text.GetLocation(), text.GetDCode(), m_textTable);
         if (!strokes) {
             LogAssume("PlotHpgl", 930);
             break;

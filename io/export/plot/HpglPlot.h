@@ -70,8 +70,8 @@ private:
     void PlotItem(CHpglWriter& writer, CDbItem& item);
 
     const CLayerTable& m_design;
-    // The table that lends a text its temporary layer while the text is stroked.
-    CLayerTable* m_textTable = nullptr;
+    // The design of the layer being written, whose apertures stroke its texts.
+    const CLayerTable* m_textTable = nullptr;
     tagPLOT& m_settings;
     int m_mode = 0;
     int m_progress = 0;

@@ -136,7 +136,7 @@ void CPsPlot::PlotItem(CPsWriter& writer, CDbItem& item)
         if (padsOnly)
             break;
         auto& text = static_cast<CDbText&>(item);
-        std::unique_ptr<CLayer> strokes = StrokeTextToLayer(text, text.GetLocation(), text.GetDCode(), m_textTable);
+        CScratchLayer strokes = StrokeTextToLayer(text, text.GetLocation(), text.GetDCode(), m_textTable);
         if (!strokes) {
             LogAssume("PlotPS", 860);
             break;

@@ -36,8 +36,8 @@ private:
     void Region(CPsWriter& writer, const CDbItem& item, bool voids);
 
     const CLayerTable& m_design;
-    // The table that lends a text its temporary layer while the text is stroked.
-    CLayerTable* m_textTable = nullptr;
+    // The design of the layer being written, whose apertures stroke its texts.
+    const CLayerTable* m_textTable = nullptr;
     tagPLOT& m_settings;
 };
 

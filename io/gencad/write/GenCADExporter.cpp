@@ -1397,8 +1397,7 @@ void CGenCADExporter::Gather()
 {
     // Every export numbers its vias from 1.
     GenCADViaCounter() = 1;
-    // The drill data only reads the table it is given; its constructor predates const tables.
-    m_drills = std::make_unique<CDrillData>(const_cast<CLayerTable*>(&m_design));
+    m_drills = std::make_unique<CDrillData>(&m_design);
     m_drills->keepExtra = true;
     // Without a netlist drill layer that holds drills the first NC layer that does joins the pads.
     tagNETLIST_SETTINGS settings = GetDesignEnv().Netlists[0];

@@ -253,10 +253,7 @@ std::vector<TPt<int>> DrillHits(const CDbItem& item)
 bool WriteTextStrokes(CIpc2581Context& c, CDbItem& item, int colour, const CPropertyList* props)
 {
     const auto& text = static_cast<const CDbText&>(item);
-    std::unique_ptr<CLayer> strokes = StrokeTextToLayer(text, text.GetLocation(), text.GetDCodeValue(),
-                                                        // The temporary layer only refers to its design
-                                                        // (apertures, lock); it never joins it.
-                                                        const_cast<CLayerTable*>(c.Design()));
+    CScratchLayer strokes = StrokeTextToLayer(text, text.GetLocation(), text.GetDCodeValue(), c.Design());
     if (!strokes)
         return false;
     ForEachLiveItem(*strokes, [&](CDbItem& each) {

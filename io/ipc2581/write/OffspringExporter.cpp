@@ -85,8 +85,7 @@ std::vector<std::unique_ptr<CDrillData>> NcLayerDrills(const CLayerTable* design
         if (!layer || !layer->IsNCLayer() || layer->IsEmpty(true))
             continue;
         settings.DrillLayer = n;
-        // The drill data only reads the table it is given; its constructor predates const tables.
-        auto drills = std::make_unique<CDrillData>(const_cast<CLayerTable*>(design));
+        auto drills = std::make_unique<CDrillData>(design);
         drills->keepExtra = true;  // the hits themselves are wanted
         drills->Build(&settings);
         out.push_back(std::move(drills));

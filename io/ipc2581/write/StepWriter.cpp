@@ -17,6 +17,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/ScratchLayer.h"
 #include "model/DesignExtents.h"
 #include "model/ItemStore.h"
 #include "model/PanelBlock.h"
@@ -142,9 +143,8 @@ void WriteProfile(CIpc2581Context& cx)
             profile = l;
     bool written = false;
     if (profile && !profile->IsEmpty(true)) {
-        // The temporary layer only refers to its design (apertures, lock); it never joins it.
-        auto scratch = std::make_unique<CLayer>(LF_TEMPORARY, const_cast<CLayerTable*>(&design), 0);
-        if (!scratch->Init(false))
+        CScratchLayer scratch(&design);
+        if (!scratch)
             throw CMallocException();
         ForEachLiveItem(*profile, [&](CDbItem& item) {
             if (item.GetType() != ITEM_POLY)

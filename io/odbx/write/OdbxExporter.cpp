@@ -959,10 +959,7 @@ void CODBXExporter::WriteItem(CLayer& layer, CDbItem& item)
     }
     case ITEM_TEXT: {
         const auto& t = static_cast<const CDbText&>(item);
-        // The strokes go onto a temporary layer of the design, which the table lists while it lives:
-        // the layer API takes its owner writable; the design's layers and items stay as they are.
-        std::unique_ptr<CLayer> strokes =
-            StrokeTextToLayer(t, t.GetLocation(), item.GetDCodeValue(), const_cast<CLayerTable*>(&m_design));
+        CScratchLayer strokes = StrokeTextToLayer(t, t.GetLocation(), item.GetDCodeValue(), &m_design);
         if (!strokes)
             return;
         ForEachItem(*strokes, [&](CDbItem& stroke) {
