@@ -1012,6 +1012,10 @@ std::string CFatfExporter::PinPadShape(const CApertureList& apertures, int dcode
     const TPt<int> p = Units(at);
     auto round = [&](int d) { return Fmt("ROUND (%d,%d,%d)", Units(d), p.x, p.y); };
     if (degrees % 90 != 0) {
+        // The turned pad's box, from its picture (made on first use, as the view makes it); a pad
+        // without one is written as the circle round its sizes.
+        if (!ap->GetGraphic() || ap->GetGraphicExtents().IsEmpty())
+            return round(std::max(w, h));
         const TRct<int>& g = ap->GetGraphicExtents();
         return round(std::max(g.x2 - g.x1, g.y2 - g.y1));
     }
